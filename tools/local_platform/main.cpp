@@ -1,0 +1,90 @@
+#include "replies.h"
+#include "routes.h"
+#include "sample_data.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QTcpServer>
+
+#include <cstdio>
+
+namespace {
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "local_platform: %s\n", qUtf8Printable(message));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("local_platform"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Local platform server with sample data, for running the hub."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port to listen on; 0 picks a free one."),
+                                        QStringLiteral("port"), QStringLiteral("8787"));
+    const QCommandLineOption hostOption(QStringLiteral("host"),
+                                        QStringLiteral("Address to listen on."),
+                                        QStringLiteral("address"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption dataOption(
+        QStringLiteral("data"), QStringLiteral("Folder with the sample data."),
+        QStringLiteral("folder"), QStringLiteral(LOCAL_PLATFORM_DATA_DIR));
+    parser.addOptions({portOption, hostOption, dataOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        return fail(QStringLiteral("--port must be a number from 0 to 65535, not \"%1\"")
+                        .arg(parser.value(portOption)));
+    }
+    const QString hostText = parser.value(hostOption);
+    QHostAddress host;
+    if (hostText == QLatin1String("localhost")) {
+        host = QHostAddress(QHostAddress::LocalHost);
+    } else if (!host.setAddress(hostText)) {
+        return fail(QStringLiteral("--host must be an IP address, not \"%1\"").arg(hostText));
+    }
+    const QString dataDir = parser.value(dataOption);
+    if (!QDir(dataDir).exists()) {
+        return fail(QStringLiteral("data folder \"%1\" does not exist").arg(dataDir));
+    }
+
+    // Declared before the server so that the routes' references outlive it.
+    const Sample sample(dataDir);
+    QHttpServer server;
+    addHealthRoutes(server);
+    addRegistryRoutes(server, sample);
+    addStaticRoutes(server, sample);
+    server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+        writeNotFound(responder);
+    });
+
+    // Our own listening socket, so a taken port is reported with the system's reason.
+    auto *tcp = new QTcpServer(&server);
+    if (!tcp->listen(host, static_cast<quint16>(port))) {
+        return fail(QStringLiteral("cannot listen on %1:%2: %3")
+                        .arg(host.toString())
+                        .arg(port)
+                        .arg(tcp->errorString()));
+    }
+    server.bind(tcp);
+
+    const QString shownHost = host.protocol() == QAbstractSocket::IPv6Protocol
+                                  ? QStringLiteral("[%1]").arg(host.toString())
+                                  : host.toString();
+    std::printf("local_platform listening on http://%s:%u\n", qUtf8Printable(shownHost),
+                static_cast<unsigned>(tcp->serverPort()));
+    std::fflush(stdout);
+    return app.exec();
+}
