@@ -1,0 +1,51 @@
+#pragma once
+
+#include "link/kelto_apps.h"
+
+#include <QObject>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// What the home page shows: the catalogue by section, kept current with the registry.
+class HubScreenState final : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HubScreenState(QObject *parent = nullptr);
+
+    // Reads the cached catalogue and starts the background refreshes.
+    void load();
+
+    QList<QPair<KeltoSection, QList<KeltoApp>>> sections() const;
+    bool loaded() const { return m_loaded; }
+
+signals:
+    void changed();
+
+private:
+    bool m_loaded = false;
+};
+
+// The home page: the family's apps by section, and the language menu.
+class HubScreen final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HubScreen(QWidget *parent = nullptr);
+
+    HubScreenState &state() { return m_state; }
+
+private:
+    void render();
+    QWidget *buildHeader();
+    QWidget *buildSection(const KeltoSection &section, const QList<KeltoApp> &apps);
+    QWidget *buildTile(const KeltoApp &app);
+    void openApp(const KeltoApp &app);
+
+    HubScreenState m_state;
+    QVBoxLayout *m_sections = nullptr;
+    QLabel *m_status = nullptr;
+};

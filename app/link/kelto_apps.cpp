@@ -1,0 +1,207 @@
+#include "kelto_apps.h"
+
+#include "i18n/i18n.h"
+#include "kelto_link_text.h"
+#include "platform/config.h"
+#include "platform/reply_reader.h"
+
+namespace {
+
+KeltoApp builtIn(const char *id, const char *name, const char *emoji, const char *web,
+                 const char *about, const char *section)
+{
+    KeltoApp app;
+    app.id = QString::fromUtf8(id);
+    app.name = QString::fromUtf8(name);
+    app.emoji = QString::fromUtf8(emoji);
+    app.scheme = QStringLiteral("kelto") + QString(app.id).remove(u'_');
+    app.package = QStringLiteral("com.kelto.") + app.id;
+    app.web = QString::fromUtf8(web);
+    app.about = QString::fromUtf8(about);
+    app.section = QString::fromUtf8(section);
+    return app;
+}
+
+std::optional<QJsonObject> optionalObject(const QJsonObject &object, const QString &name)
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (!value.isObject()) {
+        throw KeltoAppError(QStringLiteral("\"%1\" is not an object").arg(name).toStdString());
+    }
+    return value.toObject();
+}
+
+QList<KeltoApp> &current()
+{
+    static QList<KeltoApp> apps = builtInApps();
+    return apps;
+}
+
+} // namespace
+
+const QList<KeltoSection> &keltoSections()
+{
+    static const QList<KeltoSection> sections = {
+        {"general", "🌐", "General purpose apps", "Everyday apps for everyone."},
+        {"social", "💬", "Social & communication",
+         "Chat, mail, photos and videos with the people you know."},
+        {"business", "💼", "Business apps",
+         "Run a shop or a trade — credit, stock, sales and books."},
+        {"occult", "🔮", "Specialised: Astrology & occult",
+         "Expert tools for astrologers, numerologists and readers — and for their clients."},
+        {"vaastu", "🧭", "Specialised: Vaastu & home",
+         "Expert tools for Vaastu consultants, architects and home owners."},
+    };
+    return sections;
+}
+
+const QList<KeltoApp> &builtInApps()
+{
+    static const QList<KeltoApp> apps = [] {
+        QList<KeltoApp> list = {
+            builtIn("hub", "NUVORA Hub", "🔗", "hub",
+                    "All your NUVORA apps in one place — your details entered once, every app "
+                    "connected in one tap.",
+                    "general"),
+            builtIn("notes", "NUVORA Notes", "📝", "notes",
+                    "Quick notes, lists and reminders that stay on your device.", "general"),
+            builtIn("calc", "NUVORA Calc", "🧮", "calc",
+                    "A calculator for everyday sums, percentages and loan EMIs.", "general"),
+            builtIn("mausam", "NUVORA Mausam", "🌦️", "mausam",
+                    "Today's weather and the week ahead for your city.", "general"),
+            builtIn("docs", "NUVORA Docs", "📄", "docs",
+                    "Keep your ID cards and papers safe and at hand.", "general"),
+            builtIn("chat", "NUVORA Chat", "💬", "chat", "Chat and call with family and friends.",
+                    "social"),
+            builtIn("mail", "NUVORA Mail", "✉️", "mail",
+                    "Simple email for your personal and work mail.", "social"),
+            builtIn("photos", "NUVORA Photos", "🖼️", "photos",
+                    "Your photos and videos, sorted and shared with family.", "social"),
+            builtIn("samaj", "NUVORA Samaj", "👥", "samaj",
+                    "Groups for your neighbourhood, housing society and community.", "social"),
+            builtIn("khata", "NUVORA Khata", "📒", "khata",
+                    "Credit and payments of your customers, with reminders.", "business"),
+            builtIn("stock", "NUVORA Stock", "📦", "stock",
+                    "Stock in, stock out and low-stock alerts for your shop.", "business"),
+            builtIn("billing", "NUVORA Billing", "🧾", "billing",
+                    "GST bills and receipts in seconds.", "business"),
+            builtIn("books", "NUVORA Books", "📊", "books",
+                    "Daily sales, expenses and profit at a glance.", "business"),
+            builtIn("kundli", "NUVORA Kundli", "🪐", "kundli",
+                    "Birth charts, matching and planetary periods.", "occult"),
+            builtIn("ank", "NUVORA Ank", "🔢", "ank",
+                    "Numerology readings from name and date of birth.", "occult"),
+            builtIn("tarot", "NUVORA Tarot", "🃏", "tarot",
+                    "Tarot spreads and readings for readers and their clients.", "occult"),
+            builtIn("muhurat", "NUVORA Muhurat", "📅", "muhurat",
+                    "Auspicious times for weddings, travel and new work.", "occult"),
+            builtIn("vaastu_plan", "NUVORA Vaastu Plan", "🧭", "vaastu-plan",
+                    "Check a plot or floor plan against the Vaastu directions.", "vaastu"),
+            builtIn("disha", "NUVORA Disha", "🧲", "disha",
+                    "A bearing compass for plots, doors and rooms.", "vaastu"),
+            builtIn("griha", "NUVORA Griha", "🛋️", "griha",
+                    "Room colours, placement and décor by direction.", "vaastu"),
+            builtIn("upay", "NUVORA Upay", "🏠", "upay",
+                    "Simple Vaastu remedies for homes and shops.", "vaastu"),
+        };
+        return list;
+    }();
+    return apps;
+}
+
+QString KeltoApp::webUrl() const
+{
+    return platformBaseUrl() + QStringLiteral("/static/") + web + QStringLiteral("/");
+}
+
+QString sectionOf(const QString &id, const QString &section)
+{
+    for (const KeltoSection &known : keltoSections()) {
+        if (known.id == section) {
+            return section;
+        }
+    }
+    for (const KeltoApp &app : builtInApps()) {
+        if (app.id == id) {
+            return app.section;
+        }
+    }
+    return QStringLiteral("general");
+}
+
+KeltoApp KeltoApp::fromJson(const QJsonObject &object)
+{
+    KeltoApp app;
+    app.id = reply::textForm(object.value(QStringLiteral("id")));
+    app.name = reply::textForm(object.value(QStringLiteral("name")));
+    app.emoji = reply::optionalText(object, QStringLiteral("emoji"));
+    app.scheme = reply::textForm(object.value(QStringLiteral("scheme")));
+    app.package = reply::textForm(object.value(QStringLiteral("package")));
+    const QJsonValue web = object.value(QStringLiteral("web"));
+    app.web = (web.isUndefined() || web.isNull()) ? app.id : reply::textForm(web);
+    app.about = reply::optionalText(object, QStringLiteral("about"));
+    app.section = sectionOf(app.id, reply::optionalText(object, QStringLiteral("section")));
+    if (const auto about = optionalObject(object, QStringLiteral("about_t"))) {
+        for (auto entry = about->begin(); entry != about->end(); ++entry) {
+            app.aboutT.insert(entry.key(), reply::textForm(entry.value()));
+        }
+    }
+    app.android = optionalObject(object, QStringLiteral("android"));
+    app.windows = optionalObject(object, QStringLiteral("windows"));
+    const auto linuxOffer = optionalObject(object, QStringLiteral("linux"));
+#ifdef Q_OS_WIN
+    app.desktopOffer = app.windows;
+    Q_UNUSED(linuxOffer);
+#else
+    app.desktopOffer = linuxOffer;
+#endif
+    return app;
+}
+
+const QList<KeltoApp> &keltoApps()
+{
+    return current();
+}
+
+void setKeltoApps(QList<KeltoApp> apps)
+{
+    if (!apps.isEmpty()) {
+        current() = std::move(apps);
+    }
+}
+
+std::optional<KeltoApp> keltoAppById(const QString &id)
+{
+    for (const KeltoApp &app : keltoApps()) {
+        if (app.id == id) {
+            return app;
+        }
+    }
+    return std::nullopt;
+}
+
+QList<QPair<KeltoSection, QList<KeltoApp>>> keltoBySection(const QList<KeltoApp> &apps)
+{
+    QList<QPair<KeltoSection, QList<KeltoApp>>> groups;
+    for (const KeltoSection &section : keltoSections()) {
+        QList<KeltoApp> members;
+        for (const KeltoApp &app : apps) {
+            if (app.section == section.id) {
+                members.append(app);
+            }
+        }
+        if (!members.isEmpty()) {
+            groups.append({section, members});
+        }
+    }
+    return groups;
+}
+
+QString keltoAbout(const KeltoApp &app)
+{
+    const QString localised = app.aboutT.value(appLang().value());
+    return localised.isEmpty() ? rt(app.about) : localised;
+}

@@ -1,0 +1,36 @@
+#include "page_stack.h"
+
+#include <QAction>
+#include <QKeySequence>
+
+PageStack::PageStack(QWidget *home, QWidget *parent) : QStackedWidget(parent)
+{
+    setObjectName(QStringLiteral("page-stack"));
+    addWidget(home);
+    auto *back = new QAction(tr("Back"), this);
+    back->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Back});
+    back->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QAction::triggered, this, &PageStack::pop);
+    addAction(back);
+}
+
+void PageStack::push(QWidget *page)
+{
+    addWidget(page);
+    setCurrentWidget(page);
+    page->setFocus();
+    emit pageChanged(page);
+}
+
+bool PageStack::pop()
+{
+    if (count() <= 1) {
+        return false;
+    }
+    QWidget *page = widget(count() - 1);
+    removeWidget(page);
+    page->deleteLater();
+    setCurrentIndex(count() - 1);
+    emit pageChanged(currentWidget());
+    return true;
+}

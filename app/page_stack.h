@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStackedWidget>
+
+// The app's pages: the home page at the bottom, every other page pushed on top of it and
+// returning with the back action (Escape or Alt+Left).
+class PageStack final : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    explicit PageStack(QWidget *home, QWidget *parent = nullptr);
+
+    void push(QWidget *page);
+    // Removes and deletes the top page; the home page always stays.
+    bool pop();
+    QWidget *top() const { return currentWidget(); }
+
+signals:
+    void pageChanged(QWidget *page);
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The platform server's base address (scheme and host, no trailing slash).
+QString platformBaseUrl();
+
+// This build's number: minutes since 2026-01-01 00:00 UTC.
+qint64 ownBuild();
+
+// Test seam: point the app at a test server.
+void setPlatformBaseUrlForTest(const QString &url);

@@ -1,0 +1,90 @@
+#include "http_client.h"
+
+#include "timeouts.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <qcoro/qcoronetworkreply.h>
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+HttpClient::HttpClient(std::optional<QSslConfiguration> tls) : m_tls(std::move(tls))
+{
+    m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+QNetworkReply *HttpClient::start(const HttpRequest &request)
+{
+    QNetworkRequest req(request.url);
+    if (m_tls) {
+        req.setSslConfiguration(*m_tls);
+    }
+    for (const auto &[name, value] : request.headers) {
+        req.setRawHeader(name, value);
+    }
+    if (request.method == "GET") {
+        return m_manager.get(req);
+    }
+    if (request.method == "POST") {
+        return m_manager.post(req, request.body);
+    }
+    return m_manager.sendCustomRequest(req, request.method, request.body);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    QPointer<QNetworkReply> reply = start(request);
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+        timedOut = true;
+        if (reply) {
+            reply->abort();
+        }
+    });
+    timer.start(timeouts::scaled(request.timeout));
+
+    co_await qCoro(reply.get()).waitForFinished();
+    timer.stop();
+
+    HttpResponse response;
+    if (!reply) {
+        response.errorText = QStringLiteral("request gone");
+        co_return response;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (timedOut) {
+        response.failure = HttpFailure::Timeout;
+        response.errorText = QStringLiteral("timed out");
+    } else if (status.isValid()) {
+        response.failure = HttpFailure::None;
+        response.status = status.toInt();
+        response.body = reply->readAll();
+        response.headers = reply->rawHeaderPairs();
+    } else {
+        response.errorText = reply->errorString();
+    }
+    reply->deleteLater();
+    co_return response;
+}
+
+std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(extraRoots);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return std::make_unique<HttpClient>(tls);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QUrl>
+#include <chrono>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+class QNetworkReply;
+
+struct HttpRequest
+{
+    QUrl url;
+    QByteArray method = "GET";
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    // Total time for the whole exchange; shrunk in tests through timeouts::scaled.
+    std::chrono::milliseconds timeout{std::chrono::seconds(20)};
+};
+
+enum class HttpFailure {
+    None,    // a reply came (any status)
+    Timeout, // the total time ran out
+    Network, // no reply: refused, DNS, TLS, aborted
+};
+
+struct HttpResponse
+{
+    int status = 0; // 0 when no reply came
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    HttpFailure failure = HttpFailure::Network;
+    QString errorText;
+
+    bool answered() const { return failure == HttpFailure::None; }
+    bool isOk() const { return answered() && status == 200; }
+    QByteArray header(const QByteArray &name) const;
+};
+
+// One long-lived network manager per client. TLS is always verified; a client may trust extra
+// roots through its own QSslConfiguration.
+class HttpClient
+{
+public:
+    explicit HttpClient(std::optional<QSslConfiguration> tls = std::nullopt);
+    virtual ~HttpClient();
+
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // Sends the request and collects the whole body.
+    virtual QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    // Starts the request and hands back the reply for streaming; the caller owns the reply.
+    // No time-out is armed: streaming callers set their own limits.
+    QNetworkReply *start(const HttpRequest &request);
+
+    QNetworkAccessManager &manager() { return m_manager; }
+
+private:
+    QNetworkAccessManager m_manager;
+    std::optional<QSslConfiguration> m_tls;
+};
+
+// Makes a client with its own TLS configuration (extra trusted roots on top of the system's).
+std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots);

@@ -1,0 +1,19 @@
+#include "processes.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+bool Processes::startDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+QString Processes::applicationFilePath() const
+{
+    return QCoreApplication::applicationFilePath();
+}
+
+qint64 Processes::applicationPid() const
+{
+    return QCoreApplication::applicationPid();
+}

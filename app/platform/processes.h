@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The running program and the programs it starts.
+class Processes
+{
+public:
+    virtual ~Processes() = default;
+    virtual bool startDetached(const QString &program, const QStringList &arguments);
+    virtual QString applicationFilePath() const;
+    virtual qint64 applicationPid() const;
+};
+
+// Test double: records what would have been started.
+class RecordingProcesses final : public Processes
+{
+public:
+    struct Started
+    {
+        QString program;
+        QStringList arguments;
+    };
+
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        started.append({program, arguments});
+        return answer;
+    }
+    QString applicationFilePath() const override { return filePath; }
+    qint64 applicationPid() const override { return pid; }
+
+    QList<Started> started;
+    bool answer = true;
+    QString filePath = QStringLiteral("/opt/nuvora/solvane");
+    qint64 pid = 4242;
+};

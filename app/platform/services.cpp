@@ -1,0 +1,135 @@
+#include "services.h"
+
+#include "clock.h"
+#include "http_client.h"
+#include "link_opener.h"
+#include "platform_dirs.h"
+#include "preferences.h"
+#include "processes.h"
+#include "secret_store.h"
+#include "speech.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+#include <stdexcept>
+
+namespace services {
+namespace {
+
+struct Registry
+{
+    std::unique_ptr<PreferencesStore> prefs;
+    std::unique_ptr<PlatformDirs> dirs;
+    std::unique_ptr<LinkOpener> links;
+    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<Processes> processes;
+    std::unique_ptr<SecretStore> secrets;
+    std::unique_ptr<Speech> speech;
+};
+
+Registry &registry()
+{
+    static Registry instance;
+    return instance;
+}
+
+template <typename T, typename Make>
+T &orDefault(std::unique_ptr<T> &slot, Make make)
+{
+    if (!slot) {
+        slot = make();
+    }
+    return *slot;
+}
+
+std::unique_ptr<PreferencesStore> unavailablePrefs()
+{
+    // Without a registered store nothing is remembered across runs, and writes say so.
+    auto store = std::make_unique<MemoryPreferences>();
+    store->failWrites = true;
+    return store;
+}
+
+} // namespace
+
+PreferencesStore &prefs() { return orDefault(registry().prefs, unavailablePrefs); }
+PlatformDirs &dirs() { return orDefault(registry().dirs, [] { return std::make_unique<PlatformDirs>(); }); }
+LinkOpener &links() { return orDefault(registry().links, [] { return std::make_unique<LinkOpener>(); }); }
+HttpClient &http() { return orDefault(registry().http, [] { return std::make_unique<HttpClient>(); }); }
+Clock &clock() { return orDefault(registry().clock, [] { return std::make_unique<Clock>(); }); }
+Processes &processes()
+{
+    return orDefault(registry().processes, [] { return std::make_unique<Processes>(); });
+}
+SecretStore &secrets()
+{
+    return orDefault(registry().secrets, [] { return std::make_unique<KeychainSecretStore>(); });
+}
+Speech *speech() { return registry().speech.get(); }
+
+void setPrefs(std::unique_ptr<PreferencesStore> store) { registry().prefs = std::move(store); }
+void setDirs(std::unique_ptr<PlatformDirs> dirs) { registry().dirs = std::move(dirs); }
+void setLinks(std::unique_ptr<LinkOpener> opener) { registry().links = std::move(opener); }
+void setHttp(std::unique_ptr<HttpClient> client) { registry().http = std::move(client); }
+void setClock(std::unique_ptr<Clock> clock) { registry().clock = std::move(clock); }
+void setProcesses(std::unique_ptr<Processes> processes)
+{
+    registry().processes = std::move(processes);
+}
+void setSecrets(std::unique_ptr<SecretStore> store) { registry().secrets = std::move(store); }
+void setSpeech(std::unique_ptr<Speech> speech) { registry().speech = std::move(speech); }
+
+void clear()
+{
+    registry() = Registry{};
+}
+
+QString registrationFailureLine(const QString &service, const QString &error)
+{
+    return QStringLiteral("Could not register the %1 service: %2. The app may not function as "
+                          "expected until this service is removed.")
+        .arg(service, error);
+}
+
+int registerInOrder(const std::vector<Registration> &steps)
+{
+    int failures = 0;
+    for (const Registration &step : steps) {
+        QString error;
+        try {
+            step.run();
+            continue;
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("unknown error");
+        }
+        ++failures;
+        std::fprintf(stderr, "%s\n", qPrintable(registrationFailureLine(step.service, error)));
+        std::fflush(stderr);
+    }
+    return failures;
+}
+
+std::vector<Registration> desktopRegistrations()
+{
+    return {
+        {QStringLiteral("platform directories"),
+         [] { setDirs(std::make_unique<PlatformDirs>()); }},
+        {QStringLiteral("preferences store"),
+         [] {
+             const QString folder =
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+             if (folder.isEmpty() || !QDir().mkpath(folder)) {
+                 throw std::runtime_error("no writable app-data folder");
+             }
+             setPrefs(std::make_unique<FilePreferences>(folder +
+                                                        QStringLiteral("/preferences.json")));
+         }},
+        {QStringLiteral("link opener"), [] { setLinks(std::make_unique<LinkOpener>()); }},
+    };
+}
+
+} // namespace services

@@ -1,0 +1,54 @@
+#include "app_fixture.h"
+
+#include "i18n/i18n.h"
+#include "link/kelto_registry.h"
+#include "platform/config.h"
+#include "platform/http_client.h"
+#include "platform/platform_dirs.h"
+#include "platform/services.h"
+#include "platform/timeouts.h"
+#include "scripted_server.h"
+
+#include <QTimeZone>
+
+namespace {
+template <typename T, typename Base, typename... Args>
+T &install(void (*set)(std::unique_ptr<Base>), Args &&...args)
+{
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T &ref = *owned;
+    set(std::move(owned));
+    return ref;
+}
+
+// 2026-12-08 11:50 UTC: build 491450 of the build-number calendar.
+const QDateTime kFixtureNow(QDate(2026, 12, 8), QTime(11, 50), Qt::UTC);
+} // namespace
+
+AppFixture::AppFixture()
+    : prefs(install<MemoryPreferences>(services::setPrefs)),
+      links(install<RecordingLinkOpener>(services::setLinks)),
+      processes(install<RecordingProcesses>(services::setProcesses)),
+      clock(install<FixedClock>(services::setClock, kFixtureNow))
+{
+    services::setDirs(std::make_unique<FixedDirs>(m_dir.path()));
+    services::setHttp(std::make_unique<HttpClient>());
+    setCatalogForTest({});
+    appLang().set(QStringLiteral("en"));
+    resetKeltoRegistryForTest();
+    timeouts::setDivisorForTest(1);
+}
+
+AppFixture::~AppFixture()
+{
+    resetKeltoRegistryForTest();
+    appLang().set(QStringLiteral("en"));
+    services::clear();
+}
+
+void AppFixture::useServer(const QUrl &baseUrl)
+{
+    setPlatformBaseUrlForTest(baseUrl.toString());
+    // A client that also trusts the test CA, for servers that speak TLS.
+    services::setHttp(std::make_unique<HttpClient>(ScriptedServer::clientSslConfiguration()));
+}

@@ -1,0 +1,93 @@
+#include "platform/preferences.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestPreferences : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyTypeSurvivesARestart()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("prefs/preferences.json");
+        {
+            FilePreferences store(path);
+            QVERIFY(store.setText("lang", "हिंदी"));
+            QVERIFY(store.setTexts("ids", {"a", "", "c"}));
+            QVERIFY(store.setInteger("big", 9007199254740993LL));
+            QVERIFY(store.setReal("scale", 1.25));
+            QVERIFY(store.setText("gone", "x"));
+            QVERIFY(store.remove("gone"));
+        }
+        FilePreferences store(path);
+        QCOMPARE(store.text("lang"), std::optional<QString>("हिंदी"));
+        QCOMPARE(store.texts("ids"), std::optional<QStringList>({"a", "", "c"}));
+        QCOMPARE(store.integer("big"), std::optional<qint64>(9007199254740993LL));
+        QCOMPARE(store.real("scale"), std::optional<double>(1.25));
+        QVERIFY(!store.text("gone"));
+        QCOMPARE(store.keys().size(), 4);
+    }
+
+    void typesDoNotMix()
+    {
+        MemoryPreferences store;
+        store.setInteger("n", 12);
+        QVERIFY(!store.text("n"));
+        QVERIFY(!store.real("n"));
+        QCOMPARE(store.integer("n"), std::optional<qint64>(12));
+    }
+
+    void corruptFileStartsEmptyAndIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("truncated") << QByteArray("{\"app_lang\":{\"t\":\"text\",\"v\":\"h");
+        QTest::newRow("garbage") << QByteArray("\x00\xff\xfe garbage", 11);
+        QTest::newRow("a list") << QByteArray("[1,2]");
+    }
+    void corruptFileStartsEmptyAndIsKeptAside()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        FilePreferences store(path);
+        QVERIFY(store.keys().isEmpty());
+        QFile aside(path + ".bad");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+
+        // The store works on: the next write makes a good file again.
+        QVERIFY(store.setText("k", "v"));
+        QCOMPARE(FilePreferences(path).text("k"), std::optional<QString>("v"));
+    }
+
+    void failedWriteLeavesTheValueAsItWas()
+    {
+        MemoryPreferences store;
+        store.setText("k", "old");
+        store.failWrites = true;
+        QVERIFY(!store.setText("k", "new"));
+        QVERIFY(!store.remove("k"));
+        QCOMPARE(store.text("k"), std::optional<QString>("old"));
+    }
+
+    void unwritableFolderFailsWrites()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        FilePreferences store(dir.filePath("file/preferences.json"));
+        QVERIFY(!store.setText("k", "v"));
+        QVERIFY(!store.text("k"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "test_preferences.moc"
