@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+// The app's answer when the window is asked to close: every registered exit hook runs (the
+// update's install-on-exit among them), then the answer is "exit".
+namespace lifecycle {
+
+using ExitHook = std::function<QCoro::Task<>()>;
+
+// Registers a hook for this run; it is dropped when `owner` goes (none: kept for the run).
+void addExitHook(ExitHook hook, QObject *owner = nullptr);
+
+// Runs the hooks in the order they were added, each awaited; a hook that throws is skipped.
+// Always ends in "exit" (true). Concurrent requests share one run.
+QCoro::Task<bool> requestExit();
+
+// Test seam: forget every hook and any finished run.
+void resetForTest();
+
+} // namespace lifecycle
