@@ -22,18 +22,6 @@ KeltoApp builtIn(const char *id, const char *name, const char *emoji, const char
     return app;
 }
 
-std::optional<QJsonObject> optionalObject(const QJsonObject &object, const QString &name)
-{
-    const QJsonValue value = object.value(name);
-    if (value.isUndefined() || value.isNull()) {
-        return std::nullopt;
-    }
-    if (!value.isObject()) {
-        throw KeltoAppError(QStringLiteral("\"%1\" is not an object").arg(name).toStdString());
-    }
-    return value.toObject();
-}
-
 QList<KeltoApp> &current()
 {
     static QList<KeltoApp> apps = builtInApps();
@@ -132,31 +120,76 @@ QString sectionOf(const QString &id, const QString &section)
     return QStringLiteral("general");
 }
 
+namespace {
+QString textOrEmpty(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull() ? QString() : reply::textForm(value);
+}
+
+std::optional<QJsonObject> objectMember(const QJsonValue &value, const char *name)
+{
+    if (value.isUndefined() || value.isNull()) {
+        return std::nullopt;
+    }
+    if (!value.isObject()) {
+        throw KeltoAppError(std::string("\"") + name + "\" is not an object");
+    }
+    return value.toObject();
+}
+} // namespace
+
 KeltoApp KeltoApp::fromJson(const QJsonObject &object)
 {
+    // One pass over the members: registries can hold thousands of entries.
+    QJsonValue id, name, emoji, scheme, package, web, about, section, aboutT, android, windows,
+        linuxOffer;
+    const std::pair<QLatin1StringView, QJsonValue *> members[] = {
+        {QLatin1StringView("id"), &id},
+        {QLatin1StringView("name"), &name},
+        {QLatin1StringView("emoji"), &emoji},
+        {QLatin1StringView("scheme"), &scheme},
+        {QLatin1StringView("package"), &package},
+        {QLatin1StringView("web"), &web},
+        {QLatin1StringView("about"), &about},
+        {QLatin1StringView("section"), &section},
+        {QLatin1StringView("about_t"), &aboutT},
+        {QLatin1StringView("android"), &android},
+        {QLatin1StringView("windows"), &windows},
+        {QLatin1StringView("linux"), &linuxOffer},
+    };
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const QString key = it.key();
+        for (const auto &[memberName, slot] : members) {
+            if (key == memberName) {
+                *slot = it.value();
+                break;
+            }
+        }
+    }
+
     KeltoApp app;
-    app.id = reply::textForm(object.value(QStringLiteral("id")));
-    app.name = reply::textForm(object.value(QStringLiteral("name")));
-    app.emoji = reply::optionalText(object, QStringLiteral("emoji"));
-    app.scheme = reply::textForm(object.value(QStringLiteral("scheme")));
-    app.package = reply::textForm(object.value(QStringLiteral("package")));
-    const QJsonValue web = object.value(QStringLiteral("web"));
+    // Expected members read "null" when absent; optional ones read "".
+    app.id = reply::textForm(id);
+    app.name = reply::textForm(name);
+    app.emoji = textOrEmpty(emoji);
+    app.scheme = reply::textForm(scheme);
+    app.package = reply::textForm(package);
     app.web = (web.isUndefined() || web.isNull()) ? app.id : reply::textForm(web);
-    app.about = reply::optionalText(object, QStringLiteral("about"));
-    app.section = sectionOf(app.id, reply::optionalText(object, QStringLiteral("section")));
-    if (const auto about = optionalObject(object, QStringLiteral("about_t"))) {
-        for (auto entry = about->begin(); entry != about->end(); ++entry) {
+    app.about = textOrEmpty(about);
+    app.section = sectionOf(app.id, textOrEmpty(section));
+    if (const auto texts = objectMember(aboutT, "about_t")) {
+        for (auto entry = texts->begin(); entry != texts->end(); ++entry) {
             app.aboutT.insert(entry.key(), reply::textForm(entry.value()));
         }
     }
-    app.android = optionalObject(object, QStringLiteral("android"));
-    app.windows = optionalObject(object, QStringLiteral("windows"));
-    const auto linuxOffer = optionalObject(object, QStringLiteral("linux"));
+    app.android = objectMember(android, "android");
+    app.windows = objectMember(windows, "windows");
+    const auto linux_ = objectMember(linuxOffer, "linux");
 #ifdef Q_OS_WIN
     app.desktopOffer = app.windows;
-    Q_UNUSED(linuxOffer);
+    Q_UNUSED(linux_);
 #else
-    app.desktopOffer = linuxOffer;
+    app.desktopOffer = linux_;
 #endif
     return app;
 }
