@@ -18,6 +18,16 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
+namespace {
+// Failures of the connection itself come below 200 in QNetworkReply's numbering; an HTTP
+// error status (404, 500) comes above and is an answer. A body cut short after the head is a
+// connection failure, never a reply.
+bool connectionFailed(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+} // namespace
+
 HttpClient::HttpClient(std::optional<QSslConfiguration> tls) : m_tls(std::move(tls))
 {
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -56,6 +66,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         }
     });
     timer.start(timeouts::scaled(request.timeout));
+    bool tooLarge = false;
+    if (request.maxBodyBytes > 0) {
+        const qint64 limit = request.maxBodyBytes;
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                         [&tooLarge, reply, limit](qint64 received, qint64 total) {
+                             if ((received > limit || total > limit) && reply) {
+                                 tooLarge = true;
+                                 reply->abort();
+                             }
+                         });
+    }
 
     co_await qCoro(reply.get()).waitForFinished();
     timer.stop();
@@ -69,7 +90,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     if (timedOut) {
         response.failure = HttpFailure::Timeout;
         response.errorText = QStringLiteral("timed out");
-    } else if (status.isValid()) {
+    } else if (tooLarge) {
+        response.errorText = QStringLiteral("reply too large");
+    } else if (status.isValid() && !connectionFailed(reply->error())) {
         response.failure = HttpFailure::None;
         response.status = status.toInt();
         response.body = reply->readAll();

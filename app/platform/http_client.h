@@ -19,6 +19,8 @@ struct HttpRequest
     QByteArray body;
     // Total time for the whole exchange; shrunk in tests through timeouts::scaled.
     std::chrono::milliseconds timeout{std::chrono::seconds(20)};
+    // A body larger than this aborts the exchange as a network failure (0: no limit).
+    qint64 maxBodyBytes = 0;
 };
 
 enum class HttpFailure {
