@@ -138,6 +138,7 @@ private slots:
         const QSet<QString> ids = coro_test::waitFor(installedKeltoApps());
         QVERIFY(ids.contains("hub"));
         QCOMPARE(ids.size(), 21);
+        QVERIFY(!coro_test::waitFor(refreshKeltoRegistry())); // the background fetch ends
     }
 
 private:

@@ -255,12 +255,14 @@ private slots:
         app.useServer(server.baseUrl());
         app.prefs.setText("kelto.registry", QString::fromUtf8(registry({entry("c1"), entry("c2")})));
         server.on(kPath, ScriptedServer::Answer::noAnswer());
+        timeouts::setDivisorForTest(100);
 
         QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
         QCOMPARE(ids(), QStringList({"c1", "c2", "hub"}));
         QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
         QCOMPARE(keltoRegistryVersion().value(), 1); // the cache was applied once
-        QTRY_COMPARE(server.requestCount(kPath), 1); // the background fetch started
+        QTRY_VERIFY(server.requestCount(kPath) >= 1); // the background fetch started
+        QVERIFY(!coro_test::waitFor(refreshKeltoRegistry())); // and fails without an answer
     }
 
     void badCacheIsIgnored()
@@ -270,6 +272,7 @@ private slots:
         app.prefs.setText("kelto.registry", "{not json");
         QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
         QCOMPARE(ids().size(), builtInApps().size());
+        QVERIFY(!coro_test::waitFor(refreshKeltoRegistry()));
     }
 };
 
