@@ -1,0 +1,105 @@
+#include "platform/lifecycle.h"
+#include "platform/services.h"
+
+#include "coro_test.h"
+
+#include <QTemporaryFile>
+#include <QTest>
+#include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+// Runs `work` with the process's stderr sent to a file and gives back what it printed.
+QByteArray captureStderr(const std::function<void()> &work)
+{
+    QTemporaryFile file;
+    if (!file.open()) {
+        return {};
+    }
+    std::fflush(stderr);
+    const int saved = dup(fileno(stderr));
+    dup2(file.handle(), fileno(stderr));
+    work();
+    std::fflush(stderr);
+    dup2(saved, fileno(stderr));
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+} // namespace
+
+class TestServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void failedRegistrationPrintsOneLineAndGoesOn()
+    {
+        QStringList ran;
+        const std::vector<services::Registration> steps = {
+            {"platform directories", [&] { ran << "dirs"; }},
+            {"preferences store",
+             [&] {
+                 ran << "prefs";
+                 throw std::runtime_error("disk full");
+             }},
+            {"link opener", [&] { ran << "links"; }},
+        };
+        int failures = -1;
+        const QByteArray printed =
+            captureStderr([&] { failures = services::registerInOrder(steps); });
+        QCOMPARE(failures, 1);
+        QCOMPARE(ran, QStringList({"dirs", "prefs", "links"}));
+        QCOMPARE(printed.count('\n'), 1);
+        QVERIFY(printed.contains("preferences store"));
+        QVERIFY(printed.contains("disk full"));
+        QVERIFY(printed.contains("may not function as expected"));
+    }
+
+    void desktopRegistrationOrder()
+    {
+        QStringList names;
+        for (const auto &step : services::desktopRegistrations()) {
+            names << step.service;
+        }
+        QCOMPARE(names,
+                 QStringList({"platform directories", "preferences store", "link opener"}));
+    }
+
+    void exitHooksRunInOrderOnceAndSurviveAThrow()
+    {
+        lifecycle::resetForTest();
+        QStringList ran;
+        QObject owner;
+        auto *gone = new QObject;
+        lifecycle::addExitHook([&]() -> QCoro::Task<> {
+            ran << "first";
+            co_return;
+        });
+        lifecycle::addExitHook([]() -> QCoro::Task<> {
+            throw std::runtime_error("broken hook");
+            co_return;
+        });
+        lifecycle::addExitHook(
+            [&]() -> QCoro::Task<> {
+                ran << "dropped";
+                co_return;
+            },
+            gone);
+        lifecycle::addExitHook(
+            [&]() -> QCoro::Task<> {
+                ran << "last";
+                co_return;
+            },
+            &owner);
+        delete gone;
+
+        QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+        QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+        QCOMPARE(ran, QStringList({"first", "last"}));
+        lifecycle::resetForTest();
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServices)
+#include "test_services.moc"
