@@ -204,8 +204,9 @@ private slots:
         restart();
         server.on(kPath, Answer::noAnswer());
         timeouts::setDivisorForTest(100);
-        KeltoPlaces::start();
+        const QFuture<void> run = KeltoPlaces::start();
         QCOMPARE(shownIds(), ids);
+        QVERIFY(coro_test::waitFor(SharedTask<void>::awaitFuture(run)));
     }
 
     void okWithoutItemsEmptiesTheList()
@@ -225,7 +226,7 @@ private slots:
         AppFixture app;
         app.useServer(QUrl("http://127.0.0.1:1"));
         app.prefs.setText("kelto.places.en", "[{\"id\":");
-        KeltoPlaces::start();
+        QVERIFY(startAndWait());
         QCOMPARE(shownIds(), QStringList());
     }
 
@@ -253,18 +254,18 @@ private slots:
         AppFixture app;
         app.useServer(QUrl("http://127.0.0.1:1"));
         app.clock.set(utc(2026, 12, 8, 18, 29)); // 23:59 in India
-        KeltoPlaces::start();
+        QVERIFY(startAndWait());
         KeltoPlaces::close("promo");
         QCOMPARE(closedIds(), QStringList({"promo"}));
         QCOMPARE(app.prefs.text("kelto.places.closed.promo"), QString("2026-12-08"));
 
         restart();
-        KeltoPlaces::start();
+        QVERIFY(startAndWait());
         QCOMPARE(closedIds(), QStringList({"promo"}));
 
         restart();
         app.clock.set(utc(2026, 12, 8, 18, 31)); // past midnight in India, still the 8th in UTC
-        KeltoPlaces::start();
+        QVERIFY(startAndWait());
         QCOMPARE(closedIds(), QStringList());
         // The old record stays, ignored.
         QVERIFY(app.prefs.text("kelto.places.closed.promo"));
@@ -278,7 +279,7 @@ private slots:
         app.prefs.setText("kelto.places.closed.b", "2026-12-07");
         app.prefs.setText("kelto.places.closedx", "2026-12-08");
         app.prefs.setInteger("kelto.places.closed.n", 20261208);
-        KeltoPlaces::start();
+        QVERIFY(startAndWait());
         QCOMPARE(closedIds(), QStringList({"a"}));
         app.clock.advance(24 * 3600);
         KeltoPlaces::close("c");
