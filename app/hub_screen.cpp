@@ -4,12 +4,17 @@
 #include "link/kelto_link.h"
 #include "link/kelto_link_text.h"
 #include "link/kelto_registry.h"
+#include "theme/theme.h"
+#include "widgets/hud_background.h"
+#include "widgets/hud_paint.h"
+#include "widgets/icons.h"
+#include "widgets/notice_host.h"
+#include "widgets/responsive_grid.h"
+#include "widgets/title_bar.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
-#include <QPushButton>
+#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,10 +38,103 @@ QList<QPair<KeltoSection, QList<KeltoApp>>> HubScreenState::sections() const
     return keltoBySection(keltoApps());
 }
 
+namespace {
+constexpr int kTileHeight = 92;
+constexpr int kTileHalo = 8;
+} // namespace
+
+AppTile::AppTile(const KeltoApp &app, QWidget *parent)
+    : QAbstractButton(parent), m_emoji(app.emoji), m_name(app.name), m_about(keltoAbout(app))
+{
+    setObjectName(QStringLiteral("hub-app-") + app.id);
+    setAccessibleName(app.name);
+    setAccessibleDescription(m_about);
+    setToolTip(m_about);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize AppTile::sizeHint() const
+{
+    return QSize(260, kTileHeight);
+}
+
+QSize AppTile::minimumSizeHint() const
+{
+    return QSize(160, kTileHeight);
+}
+
+void AppTile::enterEvent(QEnterEvent *event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void AppTile::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void AppTile::paintEvent(QPaintEvent *)
+{
+    const HudPalette &p = hud::palette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The glow sits inside the tile's own rectangle so neighbours never cover it.
+    const QRectF box = QRectF(rect()).adjusted(kTileHalo / 2.0, kTileHalo / 2.0, -kTileHalo / 2.0,
+                                               -kTileHalo / 2.0);
+    const bool lit = m_hover || hasFocus();
+    HudDecoration look = hudPanel(p.accent, lit ? 0.35 : 0.0);
+    if (lit) {
+        look.border = hud::alpha(p.accent, hasFocus() ? 0.95 : 0.7);
+    }
+    if (isDown()) {
+        look.fillFrom = hud::over(hud::alpha(p.accent, 0.18), p.surface);
+    }
+    look.paint(painter, box);
+
+    const QRectF inner = box.adjusted(14, 12, -14, -12);
+    QFont emojiFont = font();
+    emojiFont.setPixelSize(30);
+    painter.setFont(emojiFont);
+    painter.setPen(p.text);
+    const QRectF emojiBox(inner.left(), inner.top(), 40, inner.height());
+    painter.drawText(emojiBox, Qt::AlignCenter, m_emoji);
+
+    const QRectF textBox = inner.adjusted(52, 0, 0, 0);
+    const QFont nameFont = hudFont(HudText::SmallTitle);
+    const QFontMetricsF nameMetrics(nameFont);
+    painter.setFont(nameFont);
+    painter.setPen(lit ? p.accent : p.text);
+    const QRectF nameBox(textBox.left(), textBox.top(), textBox.width(), nameMetrics.height());
+    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(m_name, Qt::ElideRight, textBox.width()));
+
+    const QFont aboutFont = hudFont(HudText::BodySmall);
+    const QFontMetricsF aboutMetrics(aboutFont);
+    painter.setFont(aboutFont);
+    painter.setPen(p.muted);
+    const QRectF aboutBox(
+        textBox.left(), nameBox.bottom() + 4, textBox.width(),
+        qMin(textBox.bottom() - nameBox.bottom() - 4, aboutMetrics.lineSpacing() * 2));
+    painter.setClipRect(aboutBox);
+    painter.drawText(aboutBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_about);
+}
+
 HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("hub-screen"));
-    auto *layout = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(buildHeader());
 
     auto *scroll = new QScrollArea;
@@ -44,14 +142,11 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     auto *content = new QWidget;
     m_sections = new QVBoxLayout(content);
-    m_sections->setSpacing(18);
+    m_sections->setContentsMargins(20, 18, 20, 24);
+    m_sections->setSpacing(26);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
-
-    m_status = new QLabel;
-    m_status->setObjectName(QStringLiteral("hub-status"));
-    m_status->hide();
-    layout->addWidget(m_status);
+    outer->addWidget(new HudBackground(page));
 
     connect(&m_state, &HubScreenState::changed, this, &HubScreen::render);
     render();
@@ -60,20 +155,16 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
 
 QWidget *HubScreen::buildHeader()
 {
-    auto *header = new QWidget;
-    auto *row = new QHBoxLayout(header);
-    auto *title = new QLabel(t(QStringLiteral("NUVORA Hub")));
-    title->setObjectName(QStringLiteral("hub-title"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setBold(true);
-    title->setFont(font);
-    row->addWidget(title, 1);
+    auto *bar = new TitleBar(t(QStringLiteral("NUVORA Hub")));
+    bar->titleView()->setObjectName(QStringLiteral("hub-title"));
 
     auto *language = new QToolButton;
     language->setObjectName(QStringLiteral("hub-language"));
-    language->setText(QStringLiteral("🌐 ") + t(QStringLiteral("Language")));
+    language->setText(t(QStringLiteral("Language")));
+    language->setIcon(icons::icon(QStringLiteral("language"), hud::palette().accent));
+    language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     language->setAccessibleName(t(QStringLiteral("Language")));
+    language->setToolTip(t(QStringLiteral("Language")));
     language->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(language);
     for (const AppLanguage &lang : appLanguages()) {
@@ -84,12 +175,13 @@ QWidget *HubScreen::buildHeader()
         const QString code = lang.code;
         // Queued: the switch rebuilds the whole app, this menu included.
         connect(action, &QAction::triggered, this, [code] {
-            QMetaObject::invokeMethod(qApp, [code] { setLang(code); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [code] { setLang(code); }, Qt::QueuedConnection);
         });
     }
     language->setMenu(menu);
-    row->addWidget(language);
-    return header;
+    bar->addAction(language);
+    return bar;
 }
 
 void HubScreen::render()
@@ -110,55 +202,30 @@ QWidget *HubScreen::buildSection(const KeltoSection &section, const QList<KeltoA
     box->setObjectName(QStringLiteral("hub-section-") + section.id);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
     auto *title = new QLabel(section.emoji + QStringLiteral("  ") + rt(section.title));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.25);
-    font.setBold(true);
-    title->setFont(font);
+    title->setObjectName(QStringLiteral("hub-section-title-") + section.id);
+    hud::setTextStyle(title, HudText::MediumTitle);
     column->addWidget(title);
     auto *description = new QLabel(rt(section.description));
     description->setWordWrap(true);
+    hud::setTextStyle(description, HudText::BodySmall);
     column->addWidget(description);
+    column->addSpacing(8);
 
-    auto *grid = new QGridLayout;
-    grid->setSpacing(12);
-    constexpr int kColumns = 3;
-    for (int i = 0; i < apps.size(); ++i) {
-        grid->addWidget(buildTile(apps.at(i)), i / kColumns, i % kColumns);
+    auto *grid = new ResponsiveGrid;
+    for (const KeltoApp &app : apps) {
+        auto *tile = new AppTile(app);
+        connect(tile, &AppTile::clicked, this, [this, app] { openApp(app); });
+        grid->addWidget(tile);
     }
-    column->addLayout(grid);
+    column->addWidget(grid);
     return box;
-}
-
-QWidget *HubScreen::buildTile(const KeltoApp &app)
-{
-    auto *tile = new QPushButton;
-    tile->setObjectName(QStringLiteral("hub-app-") + app.id);
-    tile->setAccessibleName(app.name);
-    tile->setToolTip(keltoAbout(app));
-    tile->setMinimumHeight(72);
-    auto *layout = new QHBoxLayout(tile);
-    auto *emoji = new QLabel(app.emoji);
-    QFont big = emoji->font();
-    big.setPointSizeF(big.pointSizeF() * 2);
-    emoji->setFont(big);
-    layout->addWidget(emoji);
-    auto *text = new QLabel(QStringLiteral("<b>%1</b><br>%2")
-                                .arg(app.name.toHtmlEscaped(), keltoAbout(app).toHtmlEscaped()));
-    text->setWordWrap(true);
-    text->setAttribute(Qt::WA_TransparentForMouseEvents);
-    emoji->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(text, 1);
-    connect(tile, &QPushButton::clicked, this, [this, app] { openApp(app); });
-    return tile;
 }
 
 void HubScreen::openApp(const KeltoApp &app)
 {
-    if (openKeltoApp(app)) {
-        m_status->hide();
-        return;
+    if (!openKeltoApp(app)) {
+        showNotice(this, rt(QStringLiteral("Could not open it.")));
     }
-    m_status->setText(rt(QStringLiteral("Could not open it.")));
-    m_status->show();
 }

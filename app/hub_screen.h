@@ -2,18 +2,17 @@
 
 #include "link/kelto_apps.h"
 
+#include <QAbstractButton>
 #include <QObject>
 #include <QWidget>
 
-class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 // What the home page shows: the catalogue by section, kept current with the registry.
 class HubScreenState final : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit HubScreenState(QObject *parent = nullptr);
 
     // Reads the cached catalogue and starts the background refreshes.
@@ -22,30 +21,50 @@ public:
     QList<QPair<KeltoSection, QList<KeltoApp>>> sections() const;
     bool loaded() const { return m_loaded; }
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     bool m_loaded = false;
+};
+
+// One family app on the home page: a glowing card that opens the app.
+class AppTile final : public QAbstractButton
+{
+    Q_OBJECT
+  public:
+    explicit AppTile(const KeltoApp &app, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+  private:
+    QString m_emoji;
+    QString m_name;
+    QString m_about;
+    bool m_hover = false;
 };
 
 // The home page: the family's apps by section, and the language menu.
 class HubScreen final : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit HubScreen(QWidget *parent = nullptr);
 
     HubScreenState &state() { return m_state; }
 
-private:
+  private:
     void render();
     QWidget *buildHeader();
     QWidget *buildSection(const KeltoSection &section, const QList<KeltoApp> &apps);
-    QWidget *buildTile(const KeltoApp &app);
     void openApp(const KeltoApp &app);
 
     HubScreenState m_state;
     QVBoxLayout *m_sections = nullptr;
-    QLabel *m_status = nullptr;
 };

@@ -14,6 +14,16 @@ PageStack::PageStack(QWidget *home, QWidget *parent) : QStackedWidget(parent)
     addAction(back);
 }
 
+PageStack *PageStack::of(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *stack = qobject_cast<PageStack *>(w)) {
+            return stack;
+        }
+    }
+    return nullptr;
+}
+
 void PageStack::push(QWidget *page)
 {
     addWidget(page);
@@ -31,6 +41,7 @@ bool PageStack::pop()
     removeWidget(page);
     page->deleteLater();
     setCurrentIndex(count() - 1);
+    currentWidget()->setFocus();
     emit pageChanged(currentWidget());
     return true;
 }

@@ -7,14 +7,19 @@
 class PageStack final : public QStackedWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit PageStack(QWidget *home, QWidget *parent = nullptr);
+
+    // The stack a page (or any view inside one) belongs to; none outside a stack.
+    static PageStack *of(QWidget *widget);
 
     void push(QWidget *page);
     // Removes and deletes the top page; the home page always stays.
     bool pop();
+    // The back action: the same as pop.
+    bool back() { return pop(); }
     QWidget *top() const { return currentWidget(); }
 
-signals:
+  signals:
     void pageChanged(QWidget *page);
 };

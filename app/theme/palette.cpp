@@ -61,13 +61,25 @@ const HudPalette &palette(HudBrightness brightness)
     return brightness == HudBrightness::Dark ? dark : light;
 }
 
-const HudPalette &palette() { return palette(g_brightness); }
+const HudPalette &palette()
+{
+    return palette(g_brightness);
+}
 
-HudBrightness brightness() { return g_brightness; }
+HudBrightness brightness()
+{
+    return g_brightness;
+}
 
-bool isDark() { return g_brightness == HudBrightness::Dark; }
+bool isDark()
+{
+    return g_brightness == HudBrightness::Dark;
+}
 
-void setBrightness(HudBrightness brightness) { g_brightness = brightness; }
+void setBrightness(HudBrightness brightness)
+{
+    g_brightness = brightness;
+}
 
 QColor color(HudColor which)
 {
@@ -105,6 +117,9 @@ QColor mix(const QColor &from, const QColor &to, qreal amount)
                             lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
 }
 
-QColor neon() { return QColor::fromRgba(kNeon); }
+QColor neon()
+{
+    return QColor::fromRgba(kNeon);
+}
 
 } // namespace hud

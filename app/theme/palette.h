@@ -10,8 +10,8 @@ enum class HudBrightness { Dark, Light };
 struct HudPalette
 {
     QColor seed;
-    QColor accent;      // the primary colour
-    QColor onAccent;    // text and icons on the accent
+    QColor accent;   // the primary colour
+    QColor onAccent; // text and icons on the accent
     QColor secondary;
     QColor surface;
     QColor text;        // text on surfaces
@@ -23,7 +23,7 @@ struct HudPalette
     QColor drawer;
     QColor inputFill;
     QColor chip;
-    QColor notice;      // snack bar background
+    QColor notice; // snack bar background
     QColor noticeText;
 };
 

@@ -1,0 +1,186 @@
+#include "widgets/icons.h"
+
+#include <QFontDatabase>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+
+namespace {
+
+// The package ships no codepoints file: these are the icons the app uses, by name.
+const QHash<QString, char32_t> &codepoints()
+{
+    static const QHash<QString, char32_t> table = {
+        {QStringLiteral("account_circle"), 0xe853},
+        {QStringLiteral("add"), 0xe145},
+        {QStringLiteral("admin_panel_settings"), 0xef3d},
+        {QStringLiteral("apps"), 0xe5c3},
+        {QStringLiteral("arrow_back"), 0xe5c4},
+        {QStringLiteral("block"), 0xe14b},
+        {QStringLiteral("bolt"), 0xea0b},
+        {QStringLiteral("calendar_today"), 0xe935},
+        {QStringLiteral("call"), 0xe0b0},
+        {QStringLiteral("chat"), 0xe0b7},
+        {QStringLiteral("check"), 0xe5ca},
+        {QStringLiteral("check_circle"), 0xe86c},
+        {QStringLiteral("chevron_right"), 0xe5cc},
+        {QStringLiteral("close"), 0xe5cd},
+        {QStringLiteral("cloud_download"), 0xe2c0},
+        {QStringLiteral("dashboard"), 0xe871},
+        {QStringLiteral("delete"), 0xe872},
+        {QStringLiteral("done_all"), 0xe877},
+        {QStringLiteral("download"), 0xf090},
+        {QStringLiteral("edit"), 0xe3c9},
+        {QStringLiteral("elderly"), 0xf21a},
+        {QStringLiteral("error"), 0xe000},
+        {QStringLiteral("event"), 0xe878},
+        {QStringLiteral("expand_more"), 0xe5cf},
+        {QStringLiteral("favorite"), 0xe87d},
+        {QStringLiteral("forum"), 0xe0bf},
+        {QStringLiteral("grid_view"), 0xe9b0},
+        {QStringLiteral("group"), 0xe7ef},
+        {QStringLiteral("help"), 0xe887},
+        {QStringLiteral("history"), 0xe889},
+        {QStringLiteral("home"), 0xe88a},
+        {QStringLiteral("hourglass_empty"), 0xe88b},
+        {QStringLiteral("inbox"), 0xe156},
+        {QStringLiteral("info"), 0xe88e},
+        {QStringLiteral("insights"), 0xf092},
+        {QStringLiteral("language"), 0xe894},
+        {QStringLiteral("link"), 0xe157},
+        {QStringLiteral("local_offer"), 0xe54e},
+        {QStringLiteral("lock"), 0xe897},
+        {QStringLiteral("login"), 0xea77},
+        {QStringLiteral("logout"), 0xe9ba},
+        {QStringLiteral("mail"), 0xe158},
+        {QStringLiteral("menu"), 0xe5d2},
+        {QStringLiteral("more_vert"), 0xe5d4},
+        {QStringLiteral("notifications"), 0xe7f4},
+        {QStringLiteral("open_in_new"), 0xe89e},
+        {QStringLiteral("payments"), 0xef63},
+        {QStringLiteral("people"), 0xe7fb},
+        {QStringLiteral("person"), 0xe7fd},
+        {QStringLiteral("phone"), 0xe0cd},
+        {QStringLiteral("play_arrow"), 0xe037},
+        {QStringLiteral("public"), 0xe80b},
+        {QStringLiteral("rate_review"), 0xe560},
+        {QStringLiteral("receipt_long"), 0xef6e},
+        {QStringLiteral("refresh"), 0xe5d5},
+        {QStringLiteral("remove"), 0xe15b},
+        {QStringLiteral("schedule"), 0xe8b5},
+        {QStringLiteral("search"), 0xe8b6},
+        {QStringLiteral("self_improvement"), 0xea78},
+        {QStringLiteral("settings"), 0xe8b8},
+        {QStringLiteral("share"), 0xe80d},
+        {QStringLiteral("shopping_cart"), 0xe8cc},
+        {QStringLiteral("star"), 0xe838},
+        {QStringLiteral("stop"), 0xe047},
+        {QStringLiteral("storefront"), 0xea12},
+        {QStringLiteral("support_agent"), 0xf0e2},
+        {QStringLiteral("sync"), 0xe627},
+        {QStringLiteral("system_update"), 0xe62a},
+        {QStringLiteral("timer"), 0xe425},
+        {QStringLiteral("translate"), 0xe8e2},
+        {QStringLiteral("trending_down"), 0xe8e3},
+        {QStringLiteral("trending_up"), 0xe8e5},
+        {QStringLiteral("update"), 0xe923},
+        {QStringLiteral("verified"), 0xef76},
+        {QStringLiteral("visibility"), 0xe8f4},
+        {QStringLiteral("visibility_off"), 0xe8f5},
+        {QStringLiteral("volume_up"), 0xe050},
+        {QStringLiteral("widgets"), 0xe1bd},
+        {QStringLiteral("wifi_off"), 0xe648},
+        {QStringLiteral("zoom_out_map"), 0xe56b},
+    };
+    return table;
+}
+
+QString family()
+{
+    static const QString name = [] {
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QStringLiteral("Material Icons") : families.first();
+    }();
+    return name;
+}
+
+class GlyphEngine final : public QIconEngine
+{
+  public:
+    GlyphEngine(QString glyph, QColor color) : m_glyph(std::move(glyph)), m_color(color) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled) {
+            color.setAlphaF(color.alphaF() * 0.4f);
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::TextAntialiasing);
+        painter->setPen(color);
+        painter->setFont(icons::font(qMin(rect.width(), rect.height())));
+        painter->drawText(rect, Qt::AlignCenter, m_glyph);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new GlyphEngine(m_glyph, m_color); }
+
+  private:
+    QString m_glyph;
+    QColor m_color;
+};
+
+} // namespace
+
+namespace icons {
+
+QString glyph(const QString &name)
+{
+    const auto it = codepoints().constFind(name);
+    if (it == codepoints().constEnd()) {
+        return {};
+    }
+    const char32_t code = it.value();
+    return QString::fromUcs4(&code, 1);
+}
+
+QStringList names()
+{
+    QStringList list = codepoints().keys();
+    list.sort();
+    return list;
+}
+
+QFont font(qreal pixelSize)
+{
+    QFont font(family());
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+QIcon icon(const QString &name, const QColor &color)
+{
+    return QIcon(new GlyphEngine(glyph(name), color));
+}
+
+} // namespace icons

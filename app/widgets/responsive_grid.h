@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+#include <QWidget>
+
+// Cards in equal columns: one column per 200 pixels of width (one to four), 12 between cells
+// and rows; every row as tall as its tallest cell, whose neighbours stretch to match; the last
+// row keeps the cell width, its remaining cells empty.
+class ResponsiveGridLayout final : public QLayout
+{
+    Q_OBJECT
+  public:
+    explicit ResponsiveGridLayout(QWidget *parent = nullptr);
+    ~ResponsiveGridLayout() override;
+
+    static constexpr int kGap = 12;
+    static constexpr int kColumnWidth = 200;
+    static int columnsFor(int width);
+
+    void addItem(QLayoutItem *item) override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+    int count() const override { return int(m_items.size()); }
+
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+  private:
+    // Lays the items out in `rect`; only measures when `apply` is false. Gives the height.
+    int layout(const QRect &rect, bool apply) const;
+
+    QList<QLayoutItem *> m_items;
+};
+
+// A view holding its children in a ResponsiveGridLayout.
+class ResponsiveGrid final : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit ResponsiveGrid(const QList<QWidget *> &children = {}, QWidget *parent = nullptr);
+
+    void addWidget(QWidget *child);
+    ResponsiveGridLayout *gridLayout() const { return m_layout; }
+
+  private:
+    ResponsiveGridLayout *m_layout;
+};
