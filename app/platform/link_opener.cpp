@@ -2,11 +2,16 @@
 
 #include <QDesktopServices>
 
-bool LinkOpener::open(const QUrl &url)
+bool LinkOpener::isOpenable(const QUrl &url)
 {
     static const QStringList schemes = {QStringLiteral("https"), QStringLiteral("http"),
                                         QStringLiteral("tel"), QStringLiteral("mailto")};
-    if (!url.isValid() || !schemes.contains(url.scheme().toLower())) {
+    return url.isValid() && schemes.contains(url.scheme().toLower());
+}
+
+bool LinkOpener::open(const QUrl &url)
+{
+    if (!isOpenable(url)) {
         return false;
     }
     return QDesktopServices::openUrl(url);

@@ -9,6 +9,9 @@ class LinkOpener
 public:
     virtual ~LinkOpener() = default;
     virtual bool open(const QUrl &url);
+
+    // Only valid https, http, tel and mailto links are ever handed to another program.
+    static bool isOpenable(const QUrl &url);
 };
 
 // Test double: remembers what it was asked to open and answers as told.
