@@ -1,21 +1,24 @@
 #include "app_fixture.h"
-#include "coro_test.h"
 #include "link/kelto_place_countdown.h"
-#include "platform/timeouts.h"
+#include "link/kelto_place_parts.h"
+#include "link/kelto_place_views.h"
+#include "link/kelto_places.h"
 #include "scripted_server.h"
+#include "theme/theme.h"
+#include "widgets/hud_button.h"
 #include "widgets/network_image.h"
 #include "widgets/picture_cache.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
-#include <QTimeZone>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using Answer = ScriptedServer::Answer;
-Q_DECLARE_METATYPE(ScriptedServer::Answer)
 
 namespace {
 
@@ -30,15 +33,29 @@ QByteArray png(int width, int height)
     return bytes;
 }
 
-QImage loadPicture(const QUrl &url)
+// JSON written with single quotes, so the tables stay readable.
+KeltoPlace item(const char *json)
 {
-    return coro_test::waitFor(pictures::load(url));
+    return QJsonDocument::fromJson(QByteArray(json).replace('\'', '"')).object();
 }
 
-int cachedFiles()
+template <typename T = QWidget>
+T *find(const QWidget &root, const QString &name)
 {
-    return int(QDir(pictures::cacheFolder()).entryList(QDir::Files).size());
+    return root.findChild<T *>(name);
 }
+
+QStringList labelTexts(const QWidget &root)
+{
+    QStringList texts;
+    for (const QLabel *label : root.findChildren<QLabel *>()) {
+        if (!label->isHidden()) {
+            texts.append(label->text());
+        }
+    }
+    return texts;
+}
+
 
 } // namespace
 
@@ -46,8 +63,369 @@ class TestPlaceViews : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { pictures::resetForTest(); }
-    void cleanup() { pictures::resetForTest(); }
+    void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
+    void init()
+    {
+        pictures::resetForTest();
+        KeltoPlaces::resetForTest();
+    }
+    void cleanup()
+    {
+        pictures::resetForTest();
+        KeltoPlaces::resetForTest();
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("foreground");
+        const QString text = hud::palette().text.name();
+        QTest::newRow("bg1 alone, texts white") << QByteArray("{'bg1':'#1A2B3C'}") << "#1a2b3c"
+                                                << "" << "#ffffff";
+        QTest::newRow("bg1 and color") << QByteArray("{'bg1':'#1A2B3C','color':'#FFCC00'}")
+                                       << "#1a2b3c" << "" << "#ffcc00";
+        QTest::newRow("gradient, bad color is white")
+            << QByteArray("{'bg1':'#1a2b3c','bg2':'#000000','color':'gold'}") << "#1a2b3c"
+            << "#000000" << "#ffffff";
+        QTest::newRow("bad bg2 is one colour")
+            << QByteArray("{'bg1':'#1A2B3C','bg2':'#00000'}") << "#1a2b3c" << "" << "#ffffff";
+        QTest::newRow("five digits: no background, color ignored")
+            << QByteArray("{'bg1':'#1A2B3','color':'#FF0000'}") << "" << "" << text;
+        QTest::newRow("no hash: no background")
+            << QByteArray("{'bg1':'1A2B3C','color':'#FF0000'}") << "" << "" << text;
+        QTest::newRow("color without background")
+            << QByteArray("{'color':'#FF0000','bg2':'#000000'}") << "" << "" << text;
+        QTest::newRow("not trimmed") << QByteArray("{'bg1':' #1A2B3C'}") << "" << "" << text;
+        QTest::newRow("line break after") << QByteArray("{'bg1':'#1A2B3C\\n'}") << "" << ""
+                                          << text;
+        QTest::newRow("not hex") << QByteArray("{'bg1':'#1A2B3G'}") << "" << "" << text;
+        QTest::newRow("signed") << QByteArray("{'bg1':'#+1A2B3'}") << "" << "" << text;
+        QTest::newRow("a number") << QByteArray("{'bg1':123456}") << "" << "" << text;
+        QTest::newRow("a list") << QByteArray("{'bg1':['#1A2B3C']}") << "" << "" << text;
+    }
+    void colours()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, foreground);
+        const KeltoPlaceColors colors = keltoPlaceColors(item(json.constData()));
+        QCOMPARE(colors.from ? colors.from->name() : QString(), from);
+        QCOMPARE(colors.to ? colors.to->name() : QString(), to);
+        QCOMPARE(colors.foreground.name(), foreground);
+        QVERIFY(!colors.from || colors.from->alpha() == 255);
+    }
+
+    void itemPaintsItsGradientLeftToRight()
+    {
+        AppFixture app;
+        KeltoPlaceItem view(item("{'id':'g','type':'plain','title':'Sale','bg1':'#FF0000',"
+                                 "'bg2':'#0000FF'}"),
+                            true);
+        view.resize(300, 60);
+        const QImage shot = view.grab().toImage();
+        const QColor left = shot.pixelColor(1, shot.height() - 2);
+        const QColor right = shot.pixelColor(shot.width() - 2, shot.height() - 2);
+        QVERIFY2(left.red() > 240 && left.blue() < 15, qPrintable(left.name()));
+        QVERIFY2(right.blue() > 240 && right.red() < 15, qPrintable(right.name()));
+        const auto *title = view.findChild<QLabel *>();
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    void frameKeysAndClose()
+    {
+        AppFixture app;
+        KeltoPlaceItem view(item("{'id':'p1','type':'plain','title':'Hello','text':'World'}"),
+                            true);
+        QCOMPARE(view.objectName(), QString("kelto-place-p1"));
+        QCOMPARE(labelTexts(view), QStringList({"Hello", "World"}));
+        auto *close = find<QToolButton>(view, "kelto-place-close-p1");
+        QVERIFY(close);
+        QCOMPARE(close->accessibleName(), QString("Close"));
+        QVERIFY(close->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(view.layout()->contentsMargins(), QMargins(14, 8, 4, 8));
+        KeltoPlaceItem full(item("{'id':'p1'}"), false);
+        QCOMPARE(full.layout()->contentsMargins(), QMargins(14, 18, 4, 14));
+
+        close->click();
+        QTRY_VERIFY(KeltoPlaces::closed().value().contains("p1"));
+        QCOMPARE(app.prefs.text("kelto.places.closed.p1"), QString("2026-12-08"));
+    }
+
+    void plainAndUnknownTypes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("action"); // "" none, else "enabled"/"disabled"
+        QTest::newRow("no type") << QByteArray("{'id':'x','title':' T ','text':'B'}")
+                                 << QStringList({"T", "B"}) << "";
+        QTest::newRow("unknown type with action")
+            << QByteArray("{'id':'x','type':'banner','title':'T','label':'Go',"
+                          "'url':'https://example.com'}")
+            << QStringList({"T"}) << "enabled";
+        QTest::newRow("action without url")
+            << QByteArray("{'id':'x','text':'B','label':'Go'}") << QStringList({"B"})
+            << "disabled";
+        QTest::newRow("text is plain, never markup")
+            << QByteArray("{'id':'x','text':'<b>bold</b><img src=x>'}")
+            << QStringList({"<b>bold</b><img src=x>"}) << "";
+        QTest::newRow("numbers as text")
+            << QByteArray("{'id':'x','title':42,'text':true}") << QStringList({"42", "true"})
+            << "";
+        QTest::newRow("quote with by")
+            << QByteArray("{'id':'x','type':'quote','text':'Be kind','by':'Ma'}")
+            << QStringList({"“Be kind”", "— Ma"}) << "";
+        QTest::newRow("quote without by")
+            << QByteArray("{'id':'x','type':'quote','text':'Be kind','by':' '}")
+            << QStringList({"“Be kind”"}) << "";
+        QTest::newRow("image caption alone")
+            << QByteArray("{'id':'x','type':'image','caption':'Cap'}") << QStringList({"Cap"})
+            << "";
+    }
+    void plainAndUnknownTypes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, action);
+        AppFixture app;
+        KeltoPlaceItem view(item(json.constData()), true);
+        QCOMPARE(labelTexts(view), labels);
+        for (const QLabel *label : view.findChildren<QLabel *>()) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        }
+        auto *button = find<QPushButton>(view, "kelto-place-action-x");
+        QCOMPARE(button != nullptr, !action.isEmpty());
+        if (button) {
+            QCOMPARE(button->isEnabled(), action == "enabled");
+        }
+    }
+
+    void actionOverBackgroundIsWhite()
+    {
+        AppFixture app;
+        KeltoPlaceItem plain(item("{'id':'x','label':'Go','url':'https://e.com'}"), true);
+        KeltoPlaceItem coloured(
+            item("{'id':'x','label':'Go','url':'https://e.com','bg1':'#123456'}"), true);
+        plain.resize(300, 100);
+        coloured.resize(300, 100);
+        auto *onSurface = find<QPushButton>(plain, "kelto-place-action-x");
+        auto *onColour = find<QPushButton>(coloured, "kelto-place-action-x");
+        const auto fill = [](QPushButton *button) {
+            const QImage shot = button->grab().toImage();
+            return shot.pixelColor(shot.width() / 2, 3);
+        };
+        QCOMPARE(fill(onColour), QColor(Qt::white));
+        QCOMPARE(fill(onSurface), hud::palette().accent);
+    }
+
+    void video_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("title and url")
+            << QByteArray("{'id':'v','type':'video','title':'Watch','url':'https://v.example'}")
+            << "Watch" << true;
+        QTest::newRow("no title reads play") << QByteArray(
+            "{'id':'v','type':'video','url':'https://v.example'}") << "▶" << true;
+        QTest::newRow("no url is disabled")
+            << QByteArray("{'id':'v','type':'video','title':'Watch'}") << "Watch" << false;
+        QTest::newRow("blank url is disabled")
+            << QByteArray("{'id':'v','type':'video','url':'  '}") << "▶" << false;
+    }
+    void video()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, label);
+        QFETCH(bool, enabled);
+        AppFixture app;
+        KeltoPlaceItem view(item(json.constData()), true);
+        auto *button = find<HudButton>(view, "kelto-place-video-v");
+        QVERIFY(button);
+        QCOMPARE(button->text(), label);
+        QCOMPARE(button->isEnabled(), enabled);
+        QCOMPARE(button->kind(), hud::ButtonKind::Filled);
+        QCOMPARE(button->iconName(), QString("play_arrow"));
+        button->click();
+        QCOMPARE(app.links.opened, enabled ? QList<QUrl>{QUrl("https://v.example")}
+                                           : QList<QUrl>{});
+    }
+
+    void buttonRow()
+    {
+        AppFixture app;
+        KeltoPlaceItem view(item("{'id':'b','type':'buttons','items':["
+                                 "{'label':'Ghost','url':'https://g.example','kind':'ghost'},"
+                                 "{'label':'Plain','url':'tel:+911234'},"
+                                 "{'label':'','url':'https://hidden.example'},"
+                                 "{'url':'https://nolabel.example'},"
+                                 "'text',7,null,"
+                                 "{'label':'Dead','kind':'GHOST'},"
+                                 "{'label':' Spaced ','url':'mailto:a@b.example','kind':'ghost '}"
+                                 "]}"),
+                            true);
+        QStringList shown;
+        for (const HudButton *button : view.findChildren<HudButton *>()) {
+            shown.append(QStringLiteral("%1|%2|%3")
+                             .arg(button->text(),
+                                  button->kind() == hud::ButtonKind::Outlined ? "outlined"
+                                                                              : "filled",
+                                  button->isEnabled() ? "on" : "off"));
+        }
+        QCOMPARE(shown, QStringList({"Ghost|outlined|on", "Plain|filled|on", "Dead|filled|off",
+                                     " Spaced |filled|on"}));
+        for (HudButton *button : view.findChildren<HudButton *>()) {
+            button->click();
+        }
+        QCOMPARE(app.links.opened, QList<QUrl>({QUrl("https://g.example"), QUrl("tel:+911234"),
+                                                QUrl("mailto:a@b.example")}));
+    }
+
+    void buttonsWithNothingToShow_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("items not a list") << QByteArray("{'id':'b','type':'buttons','items':{}}");
+        QTest::newRow("only empty labels")
+            << QByteArray("{'id':'b','type':'buttons','items':[{'label':''},{}]}");
+        QTest::newRow("no items") << QByteArray("{'id':'b','type':'buttons'}");
+    }
+    void buttonsWithNothingToShow()
+    {
+        QFETCH(QByteArray, json);
+        AppFixture app;
+        KeltoPlaceItem view(item(json.constData()), true);
+        QVERIFY(view.findChildren<HudButton *>().isEmpty());
+        QVERIFY(!find(view, "kelto-place-buttons-b"));
+    }
+
+    void linkWithoutSchemeOpensNothing()
+    {
+        AppFixture app;
+        KeltoPlaceItem view(item("{'id':'x','label':'Go','url':'example.com/offer'}"), true);
+        auto *button = find<QPushButton>(view, "kelto-place-action-x");
+        QVERIFY(button->isEnabled());
+        button->click();
+        QVERIFY(app.links.opened.isEmpty());
+    }
+
+    void countdownItem()
+    {
+        AppFixture app;
+        KeltoPlaceItem view(item("{'id':'c','type':'countdown','title':'Diwali sale',"
+                                 "'until':'2026-12-08T19:30','after':'Live now','label':'Shop',"
+                                 "'url':'https://shop.example','bg1':'#101010',"
+                                 "'color':'#ABCDEF'}"),
+                            true);
+        auto *countdown = find<Countdown>(view, "kelto-place-countdown-c");
+        QVERIFY(countdown);
+        QCOMPARE(countdown->text(), QString("2h 10m"));
+        QCOMPARE(countdown->palette().color(QPalette::WindowText), QColor("#ABCDEF"));
+        QVERIFY(labelTexts(view).startsWith("Diwali sale"));
+        QVERIFY(find<QPushButton>(view, "kelto-place-action-c"));
+    }
+
+    void cards_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::addColumn<int>("height");
+        QTest::newRow("in a strip") << true << 120;
+        QTest::newRow("in the pop-up") << false << 190;
+    }
+    void cards()
+    {
+        QFETCH(bool, compact);
+        QFETCH(int, height);
+        AppFixture app;
+        KeltoPlaceItem view(item("{'id':'k','type':'slider','title':'Picks','items':["
+                                 "{'icon':'✨','title':'One','text':'First card',"
+                                 "'url':'https://one.example'},"
+                                 "3,'x',"
+                                 "{'title':'Two cards of healthy recipes for the season','text':'hidden',"
+                                 "'img':'https:///x'},"
+                                 "{'title':'Three'}]}"),
+                            compact);
+        view.resize(500, 400);
+        const auto cards = view.findChildren<KeltoPlaceCard *>();
+        QCOMPARE(cards.size(), 3);
+        for (const KeltoPlaceCard *card : cards) {
+            QCOMPARE(card->size(), QSize(190, height));
+        }
+        QCOMPARE(labelTexts(view), QStringList({"Picks", "✨"}));
+        const auto texts = [](const KeltoPlaceCard *card) {
+            QStringList list;
+            for (const ElidedText *text : card->findChildren<ElidedText *>()) {
+                list.append(text->text());
+            }
+            return list;
+        };
+        QCOMPARE(texts(cards.at(0)), QStringList({"One", "First card"}));
+        // The text only without a picture; the title gets its two lines beside the picture.
+        QCOMPARE(texts(cards.at(1)), QStringList({"Two cards of healthy recipes for the season"}));
+        QVERIFY(cards.at(1)->findChild<NetworkImage *>());
+        view.show();
+        const ElidedText *title = cards.at(1)->findChild<ElidedText *>();
+        QCOMPARE(title->shownLines().size(), 2);
+        QCOMPARE(title->height(), 2 * title->fontMetrics().lineSpacing());
+
+        QTest::mouseClick(cards.at(0), Qt::LeftButton);
+        QTest::mouseClick(cards.at(2), Qt::LeftButton); // no url: nothing
+        QCOMPARE(app.links.opened, QList<QUrl>{QUrl("https://one.example")});
+        QVERIFY(find<QScrollArea>(view, "kelto-place-cards-k"));
+    }
+
+    void cardTextIsCutWithAnEllipsis()
+    {
+        QFont font;
+        font.setPixelSize(12);
+        ElidedText text(QString("word ").repeated(60), 2, font, Qt::white);
+        text.resize(150, 100);
+        const QStringList lines = text.shownLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QCOMPARE(text.heightForWidth(150), 2 * text.fontMetrics().lineSpacing());
+        ElidedText shortText("Hi", 3, font, Qt::white);
+        shortText.resize(150, 100);
+        QCOMPARE(shortText.shownLines(), QStringList({"Hi"}));
+    }
+
+    void imageItem()
+    {
+        AppFixture app;
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.on("/banner.png", Answer::bytes(png(440, 110), "image/png"));
+        server.on("/broken.png", Answer::bytes("not a picture", "image/png"));
+        const QString base = server.baseUrl().toString();
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *good = new KeltoPlaceItem(
+            item(QString("{'id':'i','type':'image','src':'%1/banner.png','alt':'Festival',"
+                         "'link':'https://fest.example','caption':'Tonight'}")
+                     .arg(base)
+                     .toUtf8()
+                     .constData()),
+            true);
+        auto *bad = new KeltoPlaceItem(
+            item(QString("{'id':'j','type':'image','src':'%1/broken.png'}").arg(base).toUtf8()
+                     .constData()),
+            true);
+        column->addWidget(good);
+        column->addWidget(bad);
+        window.resize(600, 500);
+        window.show();
+        auto *picture = find<NetworkImage>(*good, "kelto-place-image-i");
+        auto *broken = find<NetworkImage>(*bad, "kelto-place-image-j");
+        QTRY_VERIFY(picture->settled() && broken->settled());
+        QVERIFY(picture->isVisible());
+        QCOMPARE(picture->height(), 110);
+        QCOMPARE(picture->accessibleName(), QString("Festival"));
+        QVERIFY(broken->isHidden()); // a picture that fails takes no space
+        QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(app.links.opened, QList<QUrl>{QUrl("https://fest.example")});
+        QCOMPARE(labelTexts(*good), QStringList({"Tonight"}));
+    }
 
     // FixedClock: 2026-12-08 11:50 UTC, 17:20 in India.
     void countdownText_data()
@@ -95,162 +473,6 @@ private slots:
         QVERIFY(!view->timer().isActive());
     }
 
-    void pictureIsFetchedOnceThenReadFromDisk()
-    {
-        AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        server.on("/p.png", Answer::bytes(png(40, 20), "image/png").withDelay(30));
-        const QUrl url = server.url("/p.png");
-
-        // Two views asking at once share one request.
-        auto first = pictures::load(url);
-        const QImage second = loadPicture(url);
-        QCOMPARE(coro_test::waitFor(std::move(first)).size(), QSize(40, 20));
-        QCOMPARE(second.size(), QSize(40, 20));
-        QCOMPARE(server.requestCount("/p.png"), 1);
-        QVERIFY(QFileInfo::exists(pictures::cacheFile(url)));
-        QVERIFY(pictures::cached(url));
-
-        // The next start reads the disk copy while it is fresh.
-        pictures::resetForTest();
-        server.close();
-        QCOMPARE(loadPicture(url).size(), QSize(40, 20));
-    }
-
-    void stalePictureIsFetchedAgainAndKeptWhenThatFails()
-    {
-        AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        const QUrl url = server.url("/p.png");
-        server.on("/p.png", Answer::bytes(png(40, 20), "image/png"));
-        QCOMPARE(loadPicture(url).size(), QSize(40, 20));
-
-        const auto age = [&](qint64 seconds) {
-            QFile file(pictures::cacheFile(url));
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(app.clock.now().addSecs(-seconds),
-                                     QFileDevice::FileModificationTime));
-        };
-        age(2 * 24 * 3600);
-        pictures::resetForTest();
-        server.on("/p.png", Answer::bytes(png(30, 30), "image/png"));
-        QCOMPARE(loadPicture(url).size(), QSize(30, 30));
-        QCOMPARE(server.requestCount("/p.png"), 2);
-
-        age(2 * 24 * 3600);
-        pictures::resetForTest();
-        server.on("/p.png", Answer::withStatus(500));
-        QCOMPARE(loadPicture(url).size(), QSize(30, 30));
-    }
-
-    // Whatever comes back, only a real picture is shown and kept.
-    void badPictures_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<Answer>("answer");
-        QTest::newRow("not found") << "/p.png" << Answer::withStatus(404, png(4, 4));
-        QTest::newRow("html sent as png")
-            << "/p.png" << Answer::bytes("<html>oops</html>", "image/png");
-        QTest::newRow("empty") << "/p.png" << Answer::bytes({}, "image/png");
-        QTest::newRow("cut short") << "/p.png" << Answer::truncated(png(64, 64), 100000);
-        QTest::newRow("half a png") << "/p.png"
-                                    << Answer::bytes(png(64, 64).left(60), "image/png");
-        QTest::newRow("too large") << "/p.png" << Answer::pattern(9 * 1024 * 1024);
-        QTest::newRow("no answer") << "/p.png" << Answer::noAnswer();
-    }
-    void badPictures()
-    {
-        QFETCH(QString, path);
-        QFETCH(Answer, answer);
-        AppFixture app;
-        timeouts::setDivisorForTest(100);
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        server.on(path, answer);
-        QVERIFY(loadPicture(server.url(path)).isNull());
-        QCOMPARE(cachedFiles(), 0);
-        // A broken picture is not fetched again in the same run.
-        QVERIFY(loadPicture(server.url(path)).isNull());
-        QVERIFY(server.requestCount(path) <= 2); // one try (the network layer may retry once)
-    }
-
-    void onlyWebAddressesAreFetched_data()
-    {
-        QTest::addColumn<QString>("address");
-        QTest::newRow("file") << "file:///etc/hostname";
-        QTest::newRow("relative") << "/static/p.png";
-        QTest::newRow("data") << "data:image/png;base64,AAAA";
-        QTest::newRow("empty") << "";
-        QTest::newRow("no host") << "https:///p.png";
-    }
-    void onlyWebAddressesAreFetched()
-    {
-        QFETCH(QString, address);
-        AppFixture app;
-        QVERIFY(loadPicture(QUrl(address)).isNull());
-        QCOMPARE(cachedFiles(), 0);
-    }
-
-    void corruptDiskCopyIsReplaced()
-    {
-        AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        const QUrl url = server.url("/p.png");
-        server.on("/p.png", Answer::bytes(png(12, 12), "image/png"));
-        QDir().mkpath(pictures::cacheFolder());
-        QFile file(pictures::cacheFile(url));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("garbage");
-        file.close();
-        QCOMPARE(loadPicture(url).size(), QSize(12, 12));
-        QCOMPARE(server.requestCount("/p.png"), 1);
-        QCOMPARE(QFileInfo(pictures::cacheFile(url)).size(), png(12, 12).size());
-    }
-
-    void hugePictureIsScaledDown()
-    {
-        const QImage image = pictures::decode(png(5000, 100));
-        QCOMPARE(image.width(), 2048);
-        QVERIFY(image.height() <= 41);
-    }
-
-    void networkImageTakesNoSpaceUntilItHasAPicture()
-    {
-        AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        server.on("/wide.png", Answer::bytes(png(800, 200), "image/png"));
-        server.on("/bad.png", Answer::bytes("nope", "image/png"));
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *good = new NetworkImage(server.url("/wide.png").toString(),
-                                      NetworkImage::Sizing::Natural);
-        auto *strip = new NetworkImage(server.url("/wide.png").toString(),
-                                       NetworkImage::Sizing::Height, 110);
-        auto *bad = new NetworkImage(server.url("/bad.png").toString(),
-                                     NetworkImage::Sizing::Natural);
-        auto *card = new NetworkImage(server.url("/bad.png").toString(),
-                                      NetworkImage::Sizing::Fill);
-        for (QWidget *view : {static_cast<QWidget *>(good), static_cast<QWidget *>(strip),
-                              static_cast<QWidget *>(bad), static_cast<QWidget *>(card)}) {
-            layout->addWidget(view);
-        }
-        window.resize(400, 600);
-        window.show();
-        QVERIFY(good->isHidden() && bad->isHidden() && strip->isHidden());
-        QVERIFY(card->isVisible()); // a card keeps its picture's place
-        QTRY_VERIFY(good->settled() && bad->settled() && strip->settled() && card->settled());
-        QVERIFY(good->isVisible());
-        QVERIFY(bad->isHidden());
-        // Narrowed to the width it has, in proportion; never wider than itself.
-        QCOMPARE(good->heightForWidth(400), 100);
-        QCOMPARE(good->heightForWidth(1000), 200);
-        QCOMPARE(strip->height(), 110);
-        QVERIFY(!card->hasPicture());
-    }
 };
 
 QTEST_MAIN(TestPlaceViews)

@@ -1,0 +1,422 @@
+#include "kelto_place_parts.h"
+
+#include "link/kelto_place_countdown.h"
+#include "platform/reply_reader.h"
+#include "theme/palette.h"
+#include "theme/theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/hud_button.h"
+#include "widgets/network_image.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+using KeltoPlaces::rawText;
+using KeltoPlaces::text;
+
+namespace place_parts {
+namespace {
+
+constexpr int kStripPictureHeight = 110;
+constexpr int kStripCardHeight = 120;
+constexpr int kFullCardHeight = 190;
+constexpr int kCardGap = 10;
+
+QString clipped(QString value)
+{
+    if (value.size() > kMaxTextLength) {
+        value.truncate(kMaxTextLength);
+        value.append(QChar(0x2026));
+    }
+    return value;
+}
+
+QFont fontOf(HudText role, bool italic = false)
+{
+    QFont font = hudFont(role);
+    font.setItalic(italic);
+    return font;
+}
+
+// Server text is shown as plain text, never as markup.
+QLabel *textLabel(const QString &value, const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel(clipped(value));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    return label;
+}
+
+// Over the item's own background, the filled buttons turn white with dark text.
+void paintWhite(QPushButton *button)
+{
+    const QColor white(Qt::white);
+    const QColor dark = hud::palette(HudBrightness::Dark).onAccent;
+    const auto css = [](const QColor &color) { return color.name(QColor::HexArgb); };
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }"
+                       "QPushButton:hover { background: %3; border-color: %3; }"
+                       "QPushButton:focus { border-color: %2; }"
+                       "QPushButton:disabled { background: %4; color: %5;"
+                       " border-color: transparent; }")
+            .arg(css(white), css(dark), css(hud::mix(white, dark, 0.12)),
+                 css(hud::alpha(white, 0.45)), css(hud::alpha(dark, 0.6))));
+}
+
+HudButton *linkButton(const QString &label, const QString &link, hud::ButtonKind kind,
+                      const QString &icon = {})
+{
+    auto *button = new HudButton(clipped(label), kind, icon);
+    button->setEnabled(!link.isEmpty());
+    QObject::connect(button, &QPushButton::clicked, button, [link] { KeltoPlaces::open(link); });
+    return button;
+}
+
+// The action button of plain and countdown items.
+void addAction(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
+{
+    const QString label = text(item, QStringLiteral("label"));
+    if (label.isEmpty()) {
+        return;
+    }
+    auto *button =
+        linkButton(label, text(item, QStringLiteral("url")), hud::ButtonKind::Filled);
+    button->setObjectName(QStringLiteral("kelto-place-action-") + KeltoPlaces::id(item));
+    if (colors.hasBackground()) {
+        paintWhite(button);
+    }
+    column->addWidget(button, 0, Qt::AlignLeft);
+}
+
+void addTitle(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
+{
+    const QString title = text(item, QStringLiteral("title"));
+    if (!title.isEmpty()) {
+        column->addWidget(textLabel(title, fontOf(HudText::MediumTitle), colors.foreground));
+    }
+}
+
+void addImage(QVBoxLayout *column, const KeltoPlace &item, bool compact,
+              const KeltoPlaceColors &colors)
+{
+    const QString src = text(item, QStringLiteral("src"));
+    if (!src.isEmpty()) {
+        auto *picture = new NetworkImage(src,
+                                         compact ? NetworkImage::Sizing::Height
+                                                 : NetworkImage::Sizing::Natural,
+                                         kStripPictureHeight);
+        picture->setObjectName(QStringLiteral("kelto-place-image-") + KeltoPlaces::id(item));
+        picture->setAccessibleName(text(item, QStringLiteral("alt")));
+        const QString link = text(item, QStringLiteral("link"));
+        if (!link.isEmpty()) {
+            picture->setClickable(true);
+            QObject::connect(picture, &NetworkImage::clicked, picture,
+                             [link] { KeltoPlaces::open(link); });
+        }
+        column->addWidget(picture);
+    }
+    const QString caption = text(item, QStringLiteral("caption"));
+    if (!caption.isEmpty()) {
+        column->addWidget(textLabel(caption, fontOf(HudText::BodySmall), colors.foreground));
+    }
+}
+
+void addVideo(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
+{
+    QString title = text(item, QStringLiteral("title"));
+    if (title.isEmpty()) {
+        title = QStringLiteral("\u25B6");
+    }
+    auto *button = linkButton(title, text(item, QStringLiteral("url")), hud::ButtonKind::Filled,
+                              QStringLiteral("play_arrow"));
+    button->setObjectName(QStringLiteral("kelto-place-video-") + KeltoPlaces::id(item));
+    if (colors.hasBackground()) {
+        paintWhite(button);
+    }
+    column->addWidget(button, 0, Qt::AlignLeft);
+}
+
+void addCountdown(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
+{
+    addTitle(column, item, colors);
+    auto *countdown = new Countdown(text(item, QStringLiteral("until")),
+                                    clipped(text(item, QStringLiteral("after"))),
+                                    colors.foreground);
+    countdown->setObjectName(QStringLiteral("kelto-place-countdown-") + KeltoPlaces::id(item));
+    column->addWidget(countdown);
+    addAction(column, item, colors);
+}
+
+void addButtons(QVBoxLayout *column, const KeltoPlace &item)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("kelto-place-buttons-") + KeltoPlaces::id(item));
+    auto *flow = new FlowLayout(row, 8, 6);
+    const QJsonArray elements = reply::listOrEmpty(item.value(QStringLiteral("items")));
+    for (const QJsonValue &element : elements) {
+        if (flow->count() >= kMaxButtons) {
+            break;
+        }
+        if (!element.isObject()) {
+            continue;
+        }
+        const QJsonObject button = element.toObject();
+        const QString label = rawText(button, QStringLiteral("label"));
+        if (label.isEmpty()) {
+            continue;
+        }
+        const bool ghost = rawText(button, QStringLiteral("kind")) == QLatin1String("ghost");
+        flow->addWidget(linkButton(label, rawText(button, QStringLiteral("url")),
+                                   ghost ? hud::ButtonKind::Outlined : hud::ButtonKind::Filled));
+    }
+    if (flow->count() == 0) {
+        delete row;
+        return;
+    }
+    column->addWidget(row);
+}
+
+void addCards(QVBoxLayout *column, const KeltoPlace &item, bool compact,
+              const KeltoPlaceColors &colors)
+{
+    addTitle(column, item, colors);
+    const int height = compact ? kStripCardHeight : kFullCardHeight;
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kCardGap);
+    const QJsonArray elements = reply::listOrEmpty(item.value(QStringLiteral("items")));
+    for (const QJsonValue &element : elements) {
+        if (line->count() >= kMaxCards) {
+            break;
+        }
+        if (element.isObject()) {
+            line->addWidget(new KeltoPlaceCard(element.toObject(), height));
+        }
+    }
+    if (line->count() == 0) {
+        delete row;
+        return;
+    }
+    line->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("kelto-place-cards-") + KeltoPlaces::id(item));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(row);
+    // Room for the cards and, under them, the scroll bar when the row is wider than the item.
+    scroll->setFixedHeight(height + scroll->horizontalScrollBar()->sizeHint().height());
+    column->addWidget(scroll);
+}
+
+void addQuote(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
+{
+    const QString quote = QStringLiteral("\u201C") +
+                          clipped(text(item, QStringLiteral("text"))) + QStringLiteral("\u201D");
+    column->addWidget(textLabel(quote, fontOf(HudText::MediumTitle, true), colors.foreground));
+    const QString by = text(item, QStringLiteral("by"));
+    if (!by.isEmpty()) {
+        column->addWidget(textLabel(QStringLiteral("\u2014 ") + by, fontOf(HudText::BodySmall),
+                                    colors.foreground));
+    }
+}
+
+void addPlain(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
+{
+    addTitle(column, item, colors);
+    const QString body = text(item, QStringLiteral("text"));
+    if (!body.isEmpty()) {
+        column->addWidget(textLabel(body, fontOf(HudText::Body), colors.foreground));
+    }
+    addAction(column, item, colors);
+}
+
+} // namespace
+
+void addParts(QVBoxLayout *column, const KeltoPlace &item, bool compact,
+              const KeltoPlaceColors &colors)
+{
+    const QString type = text(item, QStringLiteral("type"));
+    if (type == QLatin1String("image")) {
+        addImage(column, item, compact, colors);
+    } else if (type == QLatin1String("video")) {
+        addVideo(column, item, colors);
+    } else if (type == QLatin1String("countdown")) {
+        addCountdown(column, item, colors);
+    } else if (type == QLatin1String("buttons")) {
+        addButtons(column, item);
+    } else if (type == QLatin1String("cards") || type == QLatin1String("slider")) {
+        addCards(column, item, compact, colors);
+    } else if (type == QLatin1String("quote")) {
+        addQuote(column, item, colors);
+    } else {
+        addPlain(column, item, colors);
+    }
+}
+
+} // namespace place_parts
+
+KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *parent)
+    : QWidget(parent), m_link(rawText(card, QStringLiteral("url")))
+{
+    setFixedSize(kWidth, height);
+    const HudPalette &p = hud::palette();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(4);
+
+    const QString img = rawText(card, QStringLiteral("img"));
+    const QString title = rawText(card, QStringLiteral("title"));
+    if (!img.isEmpty()) {
+        column->addWidget(new NetworkImage(img, NetworkImage::Sizing::Fill), 1);
+    } else {
+        const QString icon = rawText(card, QStringLiteral("icon"));
+        if (!icon.isEmpty()) {
+            QFont big = font();
+            big.setPixelSize(24);
+            auto *glyph = new QLabel(place_parts::clipped(icon).left(16));
+            glyph->setTextFormat(Qt::PlainText);
+            glyph->setFont(big);
+            column->addWidget(glyph);
+        }
+    }
+    QFont bold = hudFont(HudText::BodySmall);
+    bold.setBold(true);
+    if (!title.isEmpty()) {
+        column->addWidget(new ElidedText(title, 2, bold, p.text));
+    }
+    const QString body = rawText(card, QStringLiteral("text"));
+    if (img.isEmpty() && !body.isEmpty()) {
+        column->addWidget(new ElidedText(body, 3, hudFont(HudText::BodySmall), p.muted));
+    }
+    if (img.isEmpty()) {
+        column->addStretch(1);
+    }
+
+    setAccessibleName(title.isEmpty() ? body : title);
+    if (!m_link.isEmpty()) {
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void KeltoPlaceCard::paintEvent(QPaintEvent *)
+{
+    const HudPalette &p = hud::palette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setBrush(p.surfaceHigh);
+    painter.setPen(QPen(hasFocus() ? p.accent : p.line, 1));
+    painter.drawRoundedRect(box, 12, 12);
+}
+
+void KeltoPlaceCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_link.isEmpty() && event->button() == Qt::LeftButton &&
+        rect().contains(event->pos())) {
+        KeltoPlaces::open(m_link);
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void KeltoPlaceCard::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (!m_link.isEmpty() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        KeltoPlaces::open(m_link);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+ElidedText::ElidedText(const QString &text, int maxLines, const QFont &font, const QColor &color,
+                       QWidget *parent)
+    : QWidget(parent), m_text(place_parts::clipped(text)), m_maxLines(std::max(1, maxLines)),
+      m_color(color)
+{
+    setFont(font);
+    setAccessibleName(m_text);
+    // Not Fixed: a fixed policy would cap the height at the one-line size hint.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QStringList ElidedText::linesFor(int width) const
+{
+    if (m_text.isEmpty() || width <= 0) {
+        return {};
+    }
+    QString flowing = m_text;
+    flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flowing, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            // The last line takes the rest of the text, cut to the width.
+            QString rest = flowing.mid(line.textStart());
+            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+            lines.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(flowing.mid(line.textStart(), line.textLength())
+                         .remove(QChar::LineSeparator)
+                         .trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList ElidedText::shownLines() const
+{
+    return linesFor(width());
+}
+
+QSize ElidedText::sizeHint() const
+{
+    const int width = std::min(fontMetrics().horizontalAdvance(m_text.left(200)) + 1, 400);
+    return {width, heightForWidth(width)};
+}
+
+QSize ElidedText::minimumSizeHint() const
+{
+    return {0, fontMetrics().lineSpacing()};
+}
+
+int ElidedText::heightForWidth(int width) const
+{
+    return int(linesFor(width).size()) * fontMetrics().lineSpacing();
+}
+
+void ElidedText::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(m_color);
+    const int step = fontMetrics().lineSpacing();
+    int y = 0;
+    for (const QString &line : shownLines()) {
+        painter.drawText(QRect(0, y, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += step;
+    }
+}

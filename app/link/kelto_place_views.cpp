@@ -1,0 +1,262 @@
+#include "kelto_place_views.h"
+
+#include "link/kelto_link_text.h"
+#include "link/kelto_place_parts.h"
+#include "theme/palette.h"
+#include "widgets/icons.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+std::optional<QColor> keltoPlaceColor(const QString &text)
+{
+    // \z, not $: a colour followed by a line break is no colour.
+    static const QRegularExpression pattern(QStringLiteral("\\A#[0-9a-fA-F]{6}\\z"));
+    if (!pattern.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    return QColor::fromRgb(QRgb(0xff000000u | text.mid(1).toUInt(nullptr, 16)));
+}
+
+KeltoPlaceColors keltoPlaceColors(const KeltoPlace &item)
+{
+    KeltoPlaceColors colors;
+    colors.from = keltoPlaceColor(KeltoPlaces::rawText(item, QStringLiteral("bg1")));
+    if (colors.from) {
+        colors.to = keltoPlaceColor(KeltoPlaces::rawText(item, QStringLiteral("bg2")));
+        colors.foreground = keltoPlaceColor(KeltoPlaces::rawText(item, QStringLiteral("color")))
+                                .value_or(QColor(Qt::white));
+    } else {
+        colors.foreground = hud::palette().text;
+    }
+    return colors;
+}
+
+// ---- item
+
+KeltoPlaceItem::KeltoPlaceItem(const KeltoPlace &item, bool compact, QWidget *parent)
+    : QFrame(parent), m_id(KeltoPlaces::id(item)), m_compact(compact),
+      m_colors(keltoPlaceColors(item))
+{
+    setObjectName(QStringLiteral("kelto-place-") + m_id);
+    setAttribute(Qt::WA_StyledBackground, false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, compact ? 8 : 18, 4, compact ? 8 : 14);
+    row->setSpacing(4);
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, place_parts::kPartGap);
+    column->setSpacing(place_parts::kPartGap);
+    place_parts::addParts(column, item, compact, m_colors);
+    row->addLayout(column, 1);
+
+    auto *close = new QToolButton;
+    close->setObjectName(QStringLiteral("kelto-place-close-") + m_id);
+    close->setIcon(icons::icon(QStringLiteral("close"), m_colors.foreground));
+    close->setIconSize(QSize(20, 20));
+    close->setAutoRaise(true);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAccessibleName(rt(QStringLiteral("Close")));
+    close->setToolTip(rt(QStringLiteral("Close")));
+    close->setFocusPolicy(Qt::StrongFocus);
+    const QString id = m_id;
+    // The store rebuilds the views, which removes this item; nothing here may run after it.
+    connect(close, &QToolButton::clicked, this, [id] { KeltoPlaces::close(id); },
+            Qt::QueuedConnection);
+    row->addWidget(close, 0, Qt::AlignTop);
+}
+
+void KeltoPlaceItem::paintEvent(QPaintEvent *event)
+{
+    if (!m_colors.hasBackground()) {
+        QFrame::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRectF box = rect();
+    QBrush fill(*m_colors.from);
+    if (m_colors.to) {
+        QLinearGradient gradient(box.topLeft(), box.topRight());
+        gradient.setColorAt(0, *m_colors.from);
+        gradient.setColorAt(1, *m_colors.to);
+        fill = QBrush(gradient);
+    }
+    if (m_compact) {
+        painter.fillRect(box, fill);
+        return;
+    }
+    // In the pop-up the item fills the rounded panel.
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(box, 16, 16);
+    painter.fillPath(path, fill);
+}
+
+// ---- strip
+
+namespace {
+
+// The strip's panel: the surface the compact items sit on.
+class StripPanel final : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), hud::palette().surface);
+    }
+};
+
+} // namespace
+
+KeltoPlaceStrip::KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setObjectName(edge == Edge::Top ? QStringLiteral("kelto-places-top")
+                                    : QStringLiteral("kelto-places-bottom"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setWidgetResizable(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+    // A line on the side that faces the page, on the strip itself so it stays while the
+    // content scrolls.
+    const QString side = edge == Edge::Top ? QStringLiteral("bottom") : QStringLiteral("top");
+    setStyleSheet(QStringLiteral("QScrollArea#%1 { border: none; border-%2: 1px solid %3; }")
+                      .arg(objectName(), side,
+                           hud::alpha(hud::palette().accent, 0.35).name(QColor::HexArgb)));
+    auto *panel = new StripPanel;
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), kMaxItems); ++i) {
+        column->addWidget(new KeltoPlaceItem(items.at(i), true));
+    }
+    setWidget(panel);
+    // Pictures arrive later and make the content taller; the strip follows.
+    panel->installEventFilter(this);
+}
+
+void KeltoPlaceStrip::fitTo(int windowHeight)
+{
+    m_windowHeight = windowHeight;
+    refit();
+}
+
+void KeltoPlaceStrip::refit()
+{
+    if (m_fitting || !widget()) {
+        return;
+    }
+    m_fitting = true;
+    QWidget *content = widget();
+    const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                    : content->sizeHint().height();
+    // The line on the page side is part of the strip's height.
+    const QMargins frame = contentsMargins();
+    const int cap = int(m_windowHeight * kMaxShare);
+    setFixedHeight(std::max(0, std::min(wanted + frame.top() + frame.bottom(), cap)));
+    m_fitting = false;
+}
+
+bool KeltoPlaceStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+        refit();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void KeltoPlaceStrip::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width()) {
+        refit();
+    }
+}
+
+// ---- pop-up
+
+KeltoPlacePopup::KeltoPlacePopup(const KeltoPlace &item, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("kelto-places-popup"));
+    setAttribute(Qt::WA_NoSystemBackground);
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("kelto-places-popup-panel"));
+    auto *frame = new QVBoxLayout(m_panel);
+    frame->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_item = new KeltoPlaceItem(item, false);
+    m_scroll->setWidget(m_item);
+    frame->addWidget(m_scroll);
+    m_item->installEventFilter(this);
+    m_panel->installEventFilter(this);
+    placePanel();
+}
+
+void KeltoPlacePopup::placePanel()
+{
+    const int width = std::max(0, std::min(kMaxPanelWidth, this->width() - 2 * kEdge));
+    const int room = std::max(0, height() - 2 * kEdge);
+    const int wanted = m_item->hasHeightForWidth() ? m_item->heightForWidth(width)
+                                                   : m_item->sizeHint().height();
+    const int panelHeight = std::min(std::max(wanted, 0), room);
+    m_panel->setGeometry((this->width() - width) / 2, (height() - panelHeight) / 2, width,
+                         panelHeight);
+}
+
+void KeltoPlacePopup::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), hud::alpha(QColor(Qt::black), kDim));
+}
+
+void KeltoPlacePopup::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePanel();
+}
+
+bool KeltoPlacePopup::event(QEvent *event)
+{
+    switch (event->type()) {
+    // The dim layer takes every click and wheel turn, so nothing under it reacts.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+bool KeltoPlacePopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_item && event->type() == QEvent::LayoutRequest) {
+        placePanel(); // a picture arrived: the panel grows with it
+    } else if (watched == m_panel && event->type() == QEvent::Paint) {
+        QPainter painter(m_panel);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(m_panel->rect()), 16, 16);
+        painter.fillPath(path, hud::palette().surface);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

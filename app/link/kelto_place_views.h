@@ -1,0 +1,104 @@
+#pragma once
+
+#include "link/kelto_places.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+#include <QScrollArea>
+#include <optional>
+
+// The colour rule of server colours: exactly "#RRGGBB" (not trimmed) is an opaque colour,
+// anything else is none.
+std::optional<QColor> keltoPlaceColor(const QString &text);
+
+// How one item is coloured.
+struct KeltoPlaceColors
+{
+    std::optional<QColor> from; // "bg1": the item has a background only with it
+    std::optional<QColor> to;   // "bg2": the gradient's right end, only with a background
+    // Titles, texts, the countdown and the close icon: "color" (white when that is no
+    // colour) over a background, the theme's text colour on the plain surface.
+    QColor foreground;
+
+    bool hasBackground() const { return from.has_value(); }
+};
+
+KeltoPlaceColors keltoPlaceColors(const KeltoPlace &item);
+
+// One placement: its parts one under the other and a close button at the top right, on the
+// item's background. Compact in a strip, full in the pop-up.
+class KeltoPlaceItem final : public QFrame
+{
+    Q_OBJECT
+public:
+    KeltoPlaceItem(const KeltoPlace &item, bool compact, QWidget *parent = nullptr);
+
+    QString id() const { return m_id; }
+    bool isCompact() const { return m_compact; }
+    const KeltoPlaceColors &colors() const { return m_colors; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_id;
+    bool m_compact;
+    KeltoPlaceColors m_colors;
+};
+
+// The top or bottom strip: a raised panel of compact items, at most 30 % of the window high,
+// scrolling beyond that.
+class KeltoPlaceStrip final : public QScrollArea
+{
+    Q_OBJECT
+public:
+    enum class Edge { Top, Bottom };
+    static constexpr qreal kMaxShare = 0.3;
+    // A list is outside input: a strip shows this many items at most.
+    static constexpr int kMaxItems = 50;
+
+    KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWidget *parent = nullptr);
+
+    // Sizes the strip to its content, but no more than its share of the window's height.
+    void fitTo(int windowHeight);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refit();
+
+    int m_windowHeight = 0;
+    bool m_fitting = false;
+};
+
+// The pop-up: a dim layer over the whole window with one item, in full, in a panel at its
+// middle. Clicks on the layer do nothing; only the item's close button removes it.
+class KeltoPlacePopup final : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxPanelWidth = 520;
+    static constexpr int kEdge = 18;
+    static constexpr qreal kDim = 0.54;
+
+    explicit KeltoPlacePopup(const KeltoPlace &item, QWidget *parent = nullptr);
+
+    QWidget *panel() const { return m_panel; }
+    KeltoPlaceItem *item() const { return m_item; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placePanel();
+
+    QFrame *m_panel = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    KeltoPlaceItem *m_item = nullptr;
+};

@@ -1,0 +1,107 @@
+#include "kelto_places_host.h"
+
+#include "link/kelto_place_views.h"
+
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// Takes a view out of the tree at once (so nothing finds it any more) and deletes it once
+// the event that led here has finished with it.
+void discard(QWidget *view)
+{
+    if (view) {
+        view->hide();
+        view->setParent(nullptr);
+        view->deleteLater();
+    }
+}
+
+} // namespace
+
+KeltoPlacesHost::KeltoPlacesHost(QWidget *content, QWidget *parent)
+    : QWidget(parent), m_content(content)
+{
+    setObjectName(QStringLiteral("kelto-places"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (content) {
+        m_column->addWidget(content, 1);
+    }
+    connect(&KeltoPlaces::items(), &NotifierBase::changed, this, &KeltoPlacesHost::rebuild);
+    connect(&KeltoPlaces::closed(), &NotifierBase::changed, this, &KeltoPlacesHost::rebuild);
+    KeltoPlaces::start();
+    rebuild();
+}
+
+void KeltoPlacesHost::rebuild()
+{
+    const QSet<QString> &closed = KeltoPlaces::closed().value();
+    QList<KeltoPlace> top;
+    QList<KeltoPlace> bottom;
+    std::optional<KeltoPlace> popup;
+    for (const KeltoPlace &item : KeltoPlaces::items().value()) {
+        if (closed.contains(KeltoPlaces::id(item))) {
+            continue;
+        }
+        // Compared exactly: " top" or "Top" places nothing.
+        const QString pos = KeltoPlaces::rawText(item, QStringLiteral("pos"));
+        if (pos == QLatin1String("top")) {
+            top.append(item);
+        } else if (pos == QLatin1String("bottom")) {
+            bottom.append(item);
+        } else if (pos == QLatin1String("popup") && !popup) {
+            popup = item; // the others wait until this one is closed
+        }
+    }
+
+    replaceStrip(m_top, m_shownTop, top, true);
+    replaceStrip(m_bottom, m_shownBottom, bottom, false);
+
+    if (popup != m_shownPopup || (popup && !m_popup)) {
+        discard(m_popup);
+        m_shownPopup = popup;
+        if (popup) {
+            m_popup = new KeltoPlacePopup(*popup, this);
+            m_popup->setGeometry(rect());
+            m_popup->raise();
+            m_popup->show();
+        }
+    }
+}
+
+void KeltoPlacesHost::replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<KeltoPlace> &shown,
+                                   const QList<KeltoPlace> &items, bool top)
+{
+    if (items == shown && (items.isEmpty() || strip)) {
+        return;
+    }
+    discard(strip);
+    shown = items;
+    if (items.isEmpty()) {
+        return;
+    }
+    strip = new KeltoPlaceStrip(top ? KeltoPlaceStrip::Edge::Top : KeltoPlaceStrip::Edge::Bottom,
+                                items);
+    if (top) {
+        m_column->insertWidget(0, strip);
+    } else {
+        m_column->addWidget(strip);
+    }
+    strip->fitTo(height());
+}
+
+void KeltoPlacesHost::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (KeltoPlaceStrip *strip : {m_top.data(), m_bottom.data()}) {
+        if (strip) {
+            strip->fitTo(height());
+        }
+    }
+    if (m_popup) {
+        m_popup->setGeometry(rect());
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "link/kelto_places.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class KeltoPlacePopup;
+class KeltoPlaceStrip;
+class QVBoxLayout;
+
+// Surrounds the app's content with the server's placements: a strip above it, a strip below
+// it, and one pop-up over the whole window at a time (the next one once it is closed). The
+// content stays in place while the placements come and go. Creating a host starts the
+// placement store.
+class KeltoPlacesHost final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KeltoPlacesHost(QWidget *content, QWidget *parent = nullptr);
+
+    QWidget *content() const { return m_content; }
+    KeltoPlaceStrip *topStrip() const { return m_top; }
+    KeltoPlaceStrip *bottomStrip() const { return m_bottom; }
+    KeltoPlacePopup *popup() const { return m_popup; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<KeltoPlace> &shown,
+                      const QList<KeltoPlace> &items, bool top);
+
+    QVBoxLayout *m_column = nullptr;
+    QPointer<QWidget> m_content;
+    QPointer<KeltoPlaceStrip> m_top;
+    QPointer<KeltoPlaceStrip> m_bottom;
+    QPointer<KeltoPlacePopup> m_popup;
+    // What is on screen, so an unchanged list does not rebuild (and flicker).
+    QList<KeltoPlace> m_shownTop;
+    QList<KeltoPlace> m_shownBottom;
+    std::optional<KeltoPlace> m_shownPopup;
+};

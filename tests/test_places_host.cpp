@@ -1,0 +1,328 @@
+#include "app_fixture.h"
+#include "coro_test.h"
+#include "link/kelto_place_views.h"
+#include "link/kelto_places.h"
+#include "link/kelto_places_host.h"
+#include "platform/shared_task.h"
+#include "scripted_server.h"
+#include "theme/theme.h"
+#include "widgets/picture_cache.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using Answer = ScriptedServer::Answer;
+
+namespace {
+const QString kPath = QStringLiteral("/api/v1/apps/placements");
+
+QJsonObject place(const QString &id, const QString &pos, const QString &title = "Title")
+{
+    return {{"id", id}, {"pos", pos}, {"title", title}, {"text", "Some words for " + id}};
+}
+
+QByteArray replyWith(const QJsonArray &items)
+{
+    return QJsonDocument(QJsonObject{{"ok", true}, {"items", items}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QStringList itemIds(const QWidget *root)
+{
+    QStringList ids;
+    if (root) {
+        for (const KeltoPlaceItem *item : root->findChildren<KeltoPlaceItem *>()) {
+            ids.append(item->id());
+        }
+    }
+    return ids;
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkMagenta);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A window-sized page under the placements, painted plain white so the dim layer shows.
+QWidget *page()
+{
+    auto *content = new QWidget;
+    content->setObjectName("page");
+    content->setAutoFillBackground(true);
+    QPalette pal = content->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    content->setPalette(pal);
+    auto *button = new QPushButton("Page button", content);
+    button->setObjectName("page-button");
+    button->setGeometry(0, 0, 2000, 2000);
+    return content;
+}
+
+bool startAndWait()
+{
+    return coro_test::waitFor(SharedTask<void>::awaitFuture(KeltoPlaces::start()));
+}
+
+// A shown host over a page, with the server answering `items`.
+struct Rig
+{
+    Rig()
+    {
+        QVERIFY(server.listen());
+        app.useServer(server.baseUrl());
+    }
+    // Shows the host and returns once the placement fetch ended.
+    void start(const QJsonArray &items, QSize size = QSize(1280, 720))
+    {
+        server.on(kPath, Answer::json(replyWith(items)));
+        host = std::make_unique<KeltoPlacesHost>(page());
+        host->resize(size);
+        host->show();
+        QVERIFY(startAndWait());
+    }
+
+    AppFixture app;
+    ScriptedServer server;
+    std::unique_ptr<KeltoPlacesHost> host;
+};
+
+} // namespace
+
+class TestPlacesHost : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
+    void init()
+    {
+        KeltoPlaces::resetForTest();
+        pictures::resetForTest();
+    }
+    void cleanup()
+    {
+        KeltoPlaces::resetForTest();
+        pictures::resetForTest();
+    }
+
+    void itemsGoWhereTheirPosSays()
+    {
+        Rig rig;
+        rig.start({place("a", "top"), place("b", "top"), place("c", "bottom"),
+                 place("d", "popup"), place("e", "popup"), place("f", "Top"),
+                 place("g", " top"), place("h", ""), QJsonObject{{"title", "no pos"}},
+                 place("a", "bottom")});
+        QCOMPARE(itemIds(rig.host->topStrip()), QStringList({"a", "b"}));
+        QCOMPARE(itemIds(rig.host->bottomStrip()), QStringList({"c", "a"}));
+        QCOMPARE(itemIds(rig.host->popup()), QStringList({"d"}));
+        QCOMPARE(rig.host->topStrip()->objectName(), QString("kelto-places-top"));
+        QCOMPARE(rig.host->bottomStrip()->objectName(), QString("kelto-places-bottom"));
+        QCOMPARE(rig.host->popup()->objectName(), QString("kelto-places-popup"));
+        // Strips around the page, the page between them.
+        QCOMPARE(rig.host->topStrip()->geometry().top(), 0);
+        QCOMPARE(rig.host->content()->geometry().top(), rig.host->topStrip()->geometry().bottom() + 1);
+        QCOMPARE(rig.host->bottomStrip()->geometry().bottom(), rig.host->height() - 1);
+    }
+
+    void nothingToShowLeavesThePageAlone()
+    {
+        Rig rig;
+        rig.start({place("x", "sideways")});
+        QVERIFY(!rig.host->topStrip() && !rig.host->bottomStrip() && !rig.host->popup());
+        QCOMPARE(rig.host->content()->geometry(), rig.host->rect());
+    }
+
+    void itemClosedTodayIsHidden()
+    {
+        Rig rig;
+        rig.app.prefs.setText("kelto.places.closed.b", "2026-12-08");
+        rig.start({place("a", "top"), place("b", "top")});
+        QCOMPARE(itemIds(rig.host->topStrip()), QStringList({"a"}));
+        rig.app.clock.advance(24 * 3600);
+        KeltoPlaces::resetForTest(); // the next day's start
+        QVERIFY(startAndWait());
+        QCOMPARE(itemIds(rig.host->topStrip()), QStringList({"a", "b"}));
+    }
+
+    void cachedStripsShowBeforeTheReply()
+    {
+        AppFixture app;
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        app.useServer(server.baseUrl());
+        app.prefs.setText("kelto.places.en",
+                          QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
+        server.on(kPath, Answer::json(replyWith({place("new", "top")})).withDelay(100));
+        KeltoPlacesHost host(page());
+        QCOMPARE(itemIds(host.bottomStrip()), QStringList({"old"}));
+        QVERIFY(!host.topStrip());
+        QVERIFY(startAndWait());
+        QCOMPARE(itemIds(host.topStrip()), QStringList({"new"}));
+        QVERIFY(!host.bottomStrip());
+    }
+
+    void stripIsAtMostThirtyPercentHighAndScrolls()
+    {
+        QJsonArray many;
+        for (int i = 0; i < 30; ++i) {
+            many.append(place(QString("t%1").arg(i), "top"));
+        }
+        many.append(place("one", "bottom"));
+        Rig rig;
+        rig.start(many, QSize(800, 720));
+        KeltoPlaceStrip *top = rig.host->topStrip();
+        QTRY_COMPARE(top->height(), int(720 * 0.3));
+        QVERIFY(top->verticalScrollBar()->maximum() > 0);
+        // A short strip is as high as its item.
+        KeltoPlaceStrip *bottom = rig.host->bottomStrip();
+        QVERIFY(bottom->height() < int(720 * 0.3));
+        QCOMPARE(bottom->viewport()->height(),
+                 bottom->widget()->heightForWidth(bottom->viewport()->width()));
+        QCOMPARE(bottom->verticalScrollBar()->maximum(), 0);
+        rig.host->resize(800, 1000);
+        QTRY_COMPARE(top->height(), 300);
+    }
+
+    void stripGrowsWhenItsPictureArrives()
+    {
+        AppFixture app;
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.on("/b.png", Answer::bytes(png(400, 100), "image/png").withDelay(50));
+        QJsonObject image{{"id", "img"}, {"pos", "top"}, {"type", "image"},
+                          {"src", server.url("/b.png").toString()}};
+        server.on(kPath, Answer::json(replyWith({image})));
+        app.useServer(server.baseUrl());
+        KeltoPlacesHost host(page());
+        host.resize(1000, 800);
+        host.show();
+        QVERIFY(startAndWait());
+        const int before = host.topStrip()->height();
+        QVERIFY(before < 110);
+        QTRY_VERIFY(host.topStrip()->height() >= 110 + 16);
+    }
+
+    void popupLayerDimsTheWindowAndHoldsAPanel_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<int>("panelWidth");
+        QTest::newRow("wide window") << QSize(1280, 720) << 520;
+        QTest::newRow("narrow window") << QSize(400, 720) << 364;
+    }
+    void popupLayerDimsTheWindowAndHoldsAPanel()
+    {
+        QFETCH(QSize, window);
+        QFETCH(int, panelWidth);
+        Rig rig;
+        rig.start({place("p", "popup")}, window);
+        KeltoPlacePopup *popup = rig.host->popup();
+        QCOMPARE(popup->geometry(), rig.host->rect());
+        const QRect panel = popup->panel()->geometry();
+        QCOMPARE(panel.width(), panelWidth);
+        QCOMPARE(panel.center().x(), popup->rect().center().x());
+        QVERIFY(panel.height() > 0 && panel.height() <= window.height() - 36);
+        // White under 54 % black.
+        const QImage shot = rig.host->grab().toImage();
+        const QColor dimmed = shot.pixelColor(2, 2);
+        QVERIFY2(qAbs(dimmed.red() - 117) <= 2, qPrintable(dimmed.name()));
+    }
+
+    void tallPopupScrollsInsideTheWindow()
+    {
+        Rig rig;
+        rig.start({place("p", "popup", QString("Long title ").repeated(400))}, QSize(600, 400));
+        const QRect panel = rig.host->popup()->panel()->geometry();
+        QCOMPARE(panel.top(), 18);
+        QCOMPARE(panel.height(), 400 - 36);
+    }
+
+    void tappingTheDimLayerDoesNothing()
+    {
+        Rig rig;
+        rig.start({place("p", "popup")});
+        auto *pageButton = rig.host->content()->findChild<QPushButton *>("page-button");
+        QSignalSpy clicks(pageButton, &QPushButton::clicked);
+        QTest::mouseClick(rig.host->popup(), Qt::LeftButton, {}, QPoint(3, 3));
+        QCOMPARE(clicks.count(), 0);
+        QVERIFY(rig.host->popup());
+        QVERIFY(KeltoPlaces::closed().value().isEmpty());
+    }
+
+    void closingThePopupShowsTheNextAtOnce()
+    {
+        Rig rig;
+        rig.start({place("s", "top"), place("first", "popup"), place("second", "popup")});
+        KeltoPlaceStrip *strip = rig.host->topStrip();
+        auto *close = rig.host->popup()->findChild<QToolButton *>("kelto-place-close-first");
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_COMPARE(itemIds(rig.host->popup()), QStringList({"second"}));
+        QCOMPARE(rig.host->findChildren<KeltoPlacePopup *>().size(), 1);
+        QCOMPARE(rig.host->topStrip(), strip); // the strip was not rebuilt
+        rig.host->popup()->findChild<QToolButton *>("kelto-place-close-second")->click();
+        QTRY_VERIFY(!rig.host->popup());
+        QCOMPARE(rig.host->findChildren<KeltoPlacePopup *>().size(), 0);
+    }
+
+    void closingAStripItemLeavesTheOthers()
+    {
+        Rig rig;
+        rig.start({place("a", "top"), place("b", "top")});
+        rig.host->topStrip()->findChild<QToolButton *>("kelto-place-close-a")->click();
+        QTRY_COMPARE(itemIds(rig.host->topStrip()), QStringList({"b"}));
+        rig.host->topStrip()->findChild<QToolButton *>("kelto-place-close-b")->click();
+        QTRY_VERIFY(!rig.host->topStrip());
+        QTRY_COMPARE(rig.host->content()->geometry(), rig.host->rect());
+    }
+
+    // Outside input: every type with fields of the wrong JSON types, and far too many items.
+    void anyShapeShowsWhatItCan()
+    {
+        const QList<QJsonValue> odd = {QJsonValue(), 7, 1.5e300, true, QJsonArray{1, "x"},
+                                       QJsonObject{{"k", "v"}}, "", QString(5000, 'w')};
+        const QStringList types = {"image", "video", "countdown", "buttons", "cards",
+                                   "slider", "quote", "plain", "?"};
+        const QStringList fields = {"id", "title", "text", "src", "link", "alt", "caption",
+                                    "url", "until", "after", "label", "items", "by", "bg1",
+                                    "bg2", "color"};
+        QJsonArray items;
+        int n = 0;
+        for (const QString &type : types) {
+            for (const QJsonValue &value : odd) {
+                QJsonObject item{{"pos", n % 3 == 0 ? "top" : (n % 3 == 1 ? "bottom" : "popup")},
+                                 {"type", type}};
+                for (const QString &field : fields) {
+                    item.insert(field, value);
+                }
+                item.insert("items", QJsonArray{value, QJsonObject{{"label", value},
+                                                                   {"img", value},
+                                                                   {"url", value}}});
+                items.append(item);
+                ++n;
+            }
+        }
+        for (int i = 0; i < 3000; ++i) {
+            items.append(place(QString::number(i), i % 2 ? "top" : "popup"));
+        }
+        Rig rig;
+        rig.start(items);
+        QVERIFY(rig.host->topStrip());
+        QCOMPARE(itemIds(rig.host->topStrip()).size(), KeltoPlaceStrip::kMaxItems);
+        QCOMPARE(itemIds(rig.host->popup()).size(), 1);
+        QVERIFY(rig.host->bottomStrip());
+    }
+};
+
+QTEST_MAIN(TestPlacesHost)
+#include "test_places_host.moc"
