@@ -65,6 +65,7 @@ int main(int argc, char *argv[])
     QHttpServer server;
     addHealthRoutes(server);
     addRegistryRoutes(server, sample);
+    addPlacementsRoutes(server, sample);
     addStaticRoutes(server, sample);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         writeNotFound(responder);
