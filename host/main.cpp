@@ -1,20 +1,136 @@
-#include "hub_app.h"
-#include "platform/services.h"
+// solvane: the program the user starts. It opens the hub's one window, runs the app from the
+// library in the "data" folder next to it and ends when the window is closed.
+
+#include "engine/view_controller.h"
+#include "engine_window.h"
+#include "host_rules.h"
+#include "startup_probe.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include "win32_host.h"
+#include <QAbstractNativeEventFilter>
+#else
+#include "exit_signals.h"
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+// The first message of every new window: scale its non-client area with the DPI where the
+// system offers that.
+class NonClientDpiScaling final : public QAbstractNativeEventFilter
+{
+public:
+    bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
+    {
+        const auto *msg = static_cast<const MSG *>(message);
+        if (win32_host::classify(msg->message, msg->lParam) ==
+            win32_host::HostMessage::NonClientCreate) {
+            win32_host::enableNonClientDpiScaling(msg->hwnd);
+        }
+        return false;
+    }
+};
+#endif
+
+// Start-up milestones of the window, for SOLVANE_STARTUP_PROBE.
+void followMilestones(EngineWindow &window)
+{
+    if (!startup_probe::enabled()) {
+        return;
+    }
+    QObject::connect(&window, &EngineWindow::controllerCreated, &window,
+                     [&window](ViewController *controller) {
+                         QObject::connect(controller, &ViewController::frameDrawn, controller,
+                                          [&window, controller] {
+                                              if (!window.isVisible()) {
+                                                  if (controller->framesDrawn() == 1) {
+                                                      startup_probe::mark("frame");
+                                                  }
+                                              } else if (window.property("painted").isNull()) {
+                                                  window.setProperty("painted", true);
+                                                  startup_probe::mark("painted");
+                                              }
+                                          });
+                         QObject::connect(controller, &ViewController::exitRequested,
+                                          [] { startup_probe::mark("close-requested"); });
+                         QObject::connect(controller, &ViewController::exitAnswered,
+                                          [](bool) { startup_probe::mark("exit-answered"); });
+                     });
+    QObject::connect(&window, &HostWindow::windowDestroyed,
+                     [] { startup_probe::mark("window-destroyed"); });
+}
+
+class ShowProbe final : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            startup_probe::mark("shown");
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int run(int argc, char *argv[], std::vector<std::string> entryArguments)
+{
+    // The toolkit gets no user argument: what follows the program name belongs to the app,
+    // and options such as "-platform" must neither change nor end the program.
+    char fallbackName[] = "solvane";
+    char *toolkitArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int toolkitArgc = 1;
+    QApplication application(toolkitArgc, toolkitArgv);
+    // The window's own close decides when the run ends, after the app's exit hooks.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/solvane/solvane.ico")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("solvane"));
+#ifdef Q_OS_WIN
+    NonClientDpiScaling nonClientDpiScaling;
+    application.installNativeEventFilter(&nonClientDpiScaling);
+#endif
+
+    EngineWindow window(EngineSettings::forProgramFolder(QCoreApplication::applicationDirPath(),
+                                                         std::move(entryArguments)));
+    followMilestones(window);
+    ShowProbe showProbe;
+    if (startup_probe::enabled()) {
+        window.installEventFilter(&showProbe);
+    }
+#ifndef Q_OS_WIN
+    // Ending the process from outside goes the same way as closing the window.
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::received, &window, [&window] { window.close(); });
+#endif
+
+    if (!window.create(QStringLiteral("NUVORA Hub"), QPoint(10, 10), QSize(1280, 720))) {
+        const QString reason = window.failure().isEmpty()
+                                   ? QStringLiteral("the window could not be created")
+                                   : window.failure();
+        std::fprintf(stderr, "solvane: %s\n", reason.toUtf8().constData());
+        std::fflush(stderr);
+        return 1;
+    }
+    window.setQuitOnClose(true);
+    return QApplication::exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("NUVORA"));
-    QApplication::setApplicationName(QStringLiteral("NUVORA Hub"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    services::registerInOrder(services::desktopRegistrations());
-
-    HubApp *root = startHubApp();
-    root->setGeometry(10, 10, 1280, 720);
-    root->show();
-    const int code = QApplication::exec();
-    delete root;
+    startup_probe::start();
+#ifdef Q_OS_WIN
+    win32_host::attachConsole();
+    win32_host::initComApartment();
+    const int code = run(argc, argv, win32_host::entryArguments());
+    win32_host::releaseComApartment();
     return code;
+#else
+    return run(argc, argv, host_rules::entryArguments(argc, argv));
+#endif
 }

@@ -1,0 +1,144 @@
+#include "view_controller.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A pending close request: the app may answer after the controller is gone.
+struct ExitRequest
+{
+    QPointer<ViewController> controller;
+    QPointer<QWidget> window;
+};
+
+} // namespace
+
+std::unique_ptr<ViewController> ViewController::create(QSize size, std::unique_ptr<Engine> engine,
+                                                       QString *error)
+{
+    if (!engine) {
+        return nullptr;
+    }
+    std::vector<const char *> argv;
+    for (const std::string &argument : engine->settings().entryArguments) {
+        argv.push_back(argument.c_str());
+    }
+    argv.push_back(nullptr);
+    const NuvoraApp &app = engine->app();
+    auto *view = static_cast<QWidget *>(
+        app.start(static_cast<int>(argv.size() - 1), argv.data()));
+    if (!view) {
+        if (error) {
+            *error = QStringLiteral("the app in %1 did not start")
+                         .arg(engine->settings().appLibrary);
+        }
+        return nullptr;
+    }
+    engine->setRunning(true);
+    view->resize(size);
+    return std::unique_ptr<ViewController>(new ViewController(std::move(engine), view));
+}
+
+ViewController::ViewController(std::unique_ptr<Engine> engine, QWidget *view)
+    : m_engine(std::move(engine)), m_view(view)
+{
+    m_view->installEventFilter(this);
+}
+
+ViewController::~ViewController()
+{
+    if (m_view) {
+        m_view->removeEventFilter(this);
+    }
+    m_engine->setRunning(false);
+    m_engine->app().stop();
+}
+
+void ViewController::forceRedraw()
+{
+    if (!m_view) {
+        return;
+    }
+    if (m_view->isVisible()) {
+        m_view->update();
+        return;
+    }
+    if (!m_offscreenQueued) {
+        m_offscreenQueued = true;
+        QMetaObject::invokeMethod(this, &ViewController::drawOffscreen, Qt::QueuedConnection);
+    }
+}
+
+void ViewController::drawOffscreen()
+{
+    m_offscreenQueued = false;
+    if (!m_view) {
+        return;
+    }
+    if (m_view->isVisible()) {
+        m_view->update();
+        return;
+    }
+    // The same paint the screen would get, into an image at the view's device pixel ratio.
+    const qreal ratio = m_view->devicePixelRatioF();
+    QImage frame(m_view->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(ratio);
+    frame.fill(Qt::transparent);
+    m_view->render(&frame);
+}
+
+bool ViewController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::Paint && !m_frameQueued) {
+        // The view paints right after this look, its children after it; the frame is done once
+        // the event loop comes round again.
+        m_frameQueued = true;
+        QMetaObject::invokeMethod(this, &ViewController::finishFrame, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ViewController::finishFrame()
+{
+    m_frameQueued = false;
+    ++m_frames;
+    emit frameDrawn();
+    m_engine->frameDrawn();
+}
+
+bool ViewController::handleTopLevelEvent(QWidget *window, QEvent *event)
+{
+    if (event->type() != QEvent::Close || m_exitAllowed) {
+        return false;
+    }
+    event->ignore();
+    if (m_exitPending) {
+        return true; // a second request shares the first one's answer
+    }
+    m_exitPending = true;
+    emit exitRequested();
+    auto *request = new ExitRequest{this, window};
+    m_engine->app().requestExit(
+        [](void *token, int mayExit) {
+            std::unique_ptr<ExitRequest> answered(static_cast<ExitRequest *>(token));
+            if (answered->controller) {
+                answered->controller->answerExit(answered->window, mayExit != 0);
+            }
+        },
+        request);
+    return true;
+}
+
+void ViewController::answerExit(QWidget *window, bool mayExit)
+{
+    m_exitPending = false;
+    m_exitAllowed = mayExit;
+    emit exitAnswered(mayExit);
+    if (mayExit && window) {
+        window->close();
+    }
+}

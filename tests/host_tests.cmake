@@ -1,0 +1,22 @@
+# The host program's tests (included from tests/CMakeLists.txt).
+
+nuvora_add_test(test_host_rules test_host_rules.cpp)
+target_link_libraries(test_host_rules PRIVATE host_rules)
+
+# The engine layer, the window and the plug-ins in this process, with the real app library.
+nuvora_add_test(test_host_engine test_host_engine.cpp)
+target_link_libraries(test_host_engine PRIVATE solvane_engine)
+target_compile_definitions(test_host_engine PRIVATE NUVORA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
+add_dependencies(test_host_engine app)
+
+# A library that has the entry point but answers for another contract version.
+add_library(test_host_fake_app MODULE test_host_fake_app.cpp)
+set_target_properties(test_host_fake_app PROPERTIES PREFIX "")
+
+# The real program as the user starts it, headless, against the local platform server.
+nuvora_add_test(test_host_program test_host_program.cpp)
+target_compile_definitions(test_host_program PRIVATE
+  SOLVANE_PATH="$<TARGET_FILE:solvane>"
+  LOCAL_PLATFORM_PATH="$<TARGET_FILE:local_platform>"
+  FAKE_APP_PATH="$<TARGET_FILE:test_host_fake_app>")
+add_dependencies(test_host_program solvane local_platform test_host_fake_app)

@@ -1,0 +1,310 @@
+// The host's engine layer in this process: the window loads the real app library through its
+// entry point, shows itself only after the first frame, registers the plug-ins and closes only
+// after the app's exit hooks ran.
+#include "coro_test.h"
+#include "engine/view_controller.h"
+#include "engine_window.h"
+#include "plugins/speech_plugin.h"
+#include <stdexcept>
+#include "platform/config.h"
+#include "platform/lifecycle.h"
+#include "platform/link_opener.h"
+#include "platform/services.h"
+#include "platform/speech.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QEventLoop>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <qcoro/qcorosignal.h>
+#include <unistd.h>
+
+namespace {
+
+// The build's own install layout: solvane with data/app.so beside it.
+EngineSettings buildSettings()
+{
+    return EngineSettings::forProgramFolder(QStringLiteral(NUVORA_BUILD_ROOT));
+}
+
+// Records what the window's first Show found: how many frames the app had drawn.
+class ShowWatcher final : public QObject
+{
+public:
+    explicit ShowWatcher(EngineWindow &window) : m_window(window)
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && framesAtShow < 0) {
+            framesAtShow = m_window.controller() ? m_window.controller()->framesDrawn() : 0;
+        }
+        return false;
+    }
+
+    int framesAtShow = -1;
+
+private:
+    EngineWindow &m_window;
+};
+
+// Collects standard error while it lives (the console line of a failed registration).
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        m_file.open();
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        ::dup2(m_file.handle(), STDERR_FILENO);
+    }
+    ~StderrCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        m_file.seek(0);
+        return QString::fromUtf8(m_file.readAll());
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_saved, STDERR_FILENO);
+            ::close(m_saved);
+            m_saved = -1;
+        }
+    }
+
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+class LinkCatcher final : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+
+public:
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+class TestHostEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The app keeps its files under the user's folders: keep them in a folder of ours.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (m_home.path() + QStringLiteral("/cache")).toUtf8());
+        // Nothing listens on the discard port: background fetches fail at once.
+        setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
+    }
+
+    void init() { lifecycle::resetForTest(); }
+
+    void showsOnlyAfterTheFirstFrame()
+    {
+        EngineWindow window(buildSettings());
+        ShowWatcher watcher(window);
+        QVERIFY2(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}),
+                 qPrintable(window.failure()));
+        QVERIFY(!window.isVisible());
+        QCOMPARE(window.windowTitle(), QStringLiteral("NUVORA Hub"));
+
+        QTRY_VERIFY(window.isVisible());
+        QVERIFY(watcher.framesAtShow >= 1);
+        QCOMPARE(window.child(), window.controller()->view());
+    }
+
+    void placesTheWindowByTheMonitorDpi()
+    {
+        QScreen *screen = HostWindow::screenNearest({10, 10});
+        QVERIFY(screen);
+        if (Engine::monitorDpi(screen) != 96 || screen->devicePixelRatio() != 1.0) {
+            QSKIP("the test screen is not at 100 %");
+        }
+        EngineWindow window(buildSettings());
+        QVERIFY2(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}),
+                 qPrintable(window.failure()));
+        QCOMPARE(window.pos(), QPoint(10, 10));
+        QCOMPARE(window.size(), QSize(1280, 720));
+        // The app's view was created at the client area's size, before anything was shown.
+        QCOMPARE(window.controller()->view()->size(), QSize(1280, 720));
+    }
+
+    void viewCoversTheClientAreaAndTakesTheFocus()
+    {
+        EngineWindow window(buildSettings());
+        QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
+        QTRY_VERIFY(window.isVisible());
+        QWidget *view = window.child();
+        QVERIFY(view);
+        QCOMPARE(view->geometry(), window.rect());
+
+        window.resize(900, 600);
+        QCOMPARE(view->geometry(), QRect(0, 0, 900, 600));
+
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QTRY_VERIFY(!window.isActiveWindow());
+        QApplication::setActiveWindow(&window);
+        QTRY_VERIFY(window.isActiveWindow());
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && (focused == view || view->isAncestorOf(focused)));
+    }
+
+    void closeWaitsForTheExitHooksThenEndsTheLoop()
+    {
+        EngineWindow window(buildSettings());
+        QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
+        QTRY_VERIFY(window.isVisible());
+        window.setQuitOnClose(true);
+        QSignalSpy destroyed(&window, &HostWindow::windowDestroyed);
+
+        // A hook that is still busy when the close arrives: the window must wait for it.
+        QObject gate;
+        int hookRuns = 0;
+        bool visibleDuringHook = false;
+        lifecycle::addExitHook([&]() -> QCoro::Task<> {
+            ++hookRuns;
+            visibleDuringHook = window.isVisible();
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        });
+
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(-1); });
+        guard.start(20000);
+        QTimer::singleShot(0, &window, [&] {
+            window.close();
+            window.close(); // a second request shares the first one's answer
+            QVERIFY(window.isVisible());
+            QTimer::singleShot(0, &gate, [&gate] { gate.setObjectName(QStringLiteral("go")); });
+        });
+        QCOMPARE(loop.exec(), 0); // quitOnClose ends the loop with code 0
+
+        QCOMPARE(hookRuns, 1);
+        QVERIFY(visibleDuringHook);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(destroyed.count(), 1);
+        QVERIFY(!window.controller()); // the app stopped with the window
+    }
+
+    void pluginsRegisterSpeechFirstThenLinks()
+    {
+        QStringList names;
+        for (const HostPlugin &plugin : hostPlugins()) {
+            names.append(plugin.name);
+        }
+        QCOMPARE(names, QStringList({QStringLiteral("speech"), QStringLiteral("link opener")}));
+    }
+
+    void realPluginsReachTheApp()
+    {
+        EngineWindow window(buildSettings());
+        QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
+
+        // Link opening goes app → contract → plug-in → the system's handler, and the app's
+        // own scheme rule still holds.
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("javascript"), &catcher, "open");
+        QVERIFY(services::links().open(QUrl(QStringLiteral("https://example.org/a?b=c"))));
+        QVERIFY(!services::links().open(QUrl(QStringLiteral("javascript:alert(1)"))));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("javascript"));
+        QCOMPARE(catcher.opened, QList<QUrl>({QUrl(QStringLiteral("https://example.org/a?b=c"))}));
+
+        Speech *speech = services::speech();
+        if (!speech) {
+            QSKIP("no text-to-speech engine on this machine");
+        }
+        // Nothing to say completes at once, through the plug-in's done callback.
+        QVERIFY(coro_test::waitFor(speech->speak(QString()), 5000));
+    }
+
+    void failedRegistrationPrintsTheLineAndGoesOn()
+    {
+        EngineWindow window(buildSettings(), {});
+        QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
+        Engine &engine = *window.controller()->engine();
+
+        QStringList ran;
+        const std::vector<HostPlugin> plugins = {
+            {QStringLiteral("speech"),
+             [&ran](PluginRegistrar &registrar) {
+                 ran.append(registrar.pluginName());
+                 throw std::runtime_error("no voice\nat all");
+             }},
+            {QStringLiteral("link opener"),
+             [&ran](PluginRegistrar &registrar) {
+                 ran.append(registrar.pluginName());
+                 registerLinkPluginForTest(registrar);
+             }},
+        };
+        StderrCapture capture;
+        const int failures = registerPlugins(engine, plugins);
+        const QString printed = capture.text();
+
+        QCOMPARE(failures, 1);
+        QCOMPARE(ran, QStringList({QStringLiteral("speech"), QStringLiteral("link opener")}));
+        QCOMPARE(printed, QStringLiteral("Could not register the speech service: no voice at all. "
+                                         "The app may not function as expected until this "
+                                         "service is removed.\n"));
+    }
+
+    void speechRateScale_data()
+    {
+        QTest::addColumn<double>("appRate");
+        QTest::addColumn<double>("voiceRate");
+        QTest::newRow("normal") << 0.5 << 0.0;
+        QTest::newRow("elder mode's pace") << 0.42 << -0.16;
+        QTest::newRow("slowest") << 0.0 << -1.0;
+        QTest::newRow("fastest") << 1.0 << 1.0;
+        QTest::newRow("beyond fastest") << 3.0 << 1.0;
+        QTest::newRow("below slowest") << -2.0 << -1.0;
+    }
+
+    void speechRateScale()
+    {
+        QFETCH(double, appRate);
+        QFETCH(double, voiceRate);
+        QVERIFY(qAbs(SpeechPlugin::voiceRate(appRate) - voiceRate) < 1e-9);
+    }
+
+private:
+    static void registerLinkPluginForTest(PluginRegistrar &registrar)
+    {
+        for (const HostPlugin &plugin : hostPlugins()) {
+            if (plugin.name == registrar.pluginName()) {
+                plugin.registerWith(registrar);
+            }
+        }
+    }
+
+    QTemporaryDir m_home;
+};
+
+QTEST_MAIN(TestHostEngine)
+#include "test_host_engine.moc"
