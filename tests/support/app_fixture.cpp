@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 
 #include "i18n/i18n.h"
+#include "link/kelto_places.h"
 #include "link/kelto_registry.h"
 #include "platform/config.h"
 #include "platform/http_client.h"
@@ -8,6 +9,7 @@
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "widgets/picture_cache.h"
 
 #include <QTimeZone>
 
@@ -36,12 +38,16 @@ AppFixture::AppFixture()
     setCatalogForTest({});
     appLang().set(QStringLiteral("en"));
     resetKeltoRegistryForTest();
+    KeltoPlaces::resetForTest();
+    pictures::resetForTest();
     timeouts::setDivisorForTest(1);
 }
 
 AppFixture::~AppFixture()
 {
     resetKeltoRegistryForTest();
+    KeltoPlaces::resetForTest();
+    pictures::resetForTest();
     appLang().set(QStringLiteral("en"));
     services::clear();
 }
