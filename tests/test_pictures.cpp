@@ -43,7 +43,7 @@ int cachedFiles()
 class TestPictures : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { pictures::resetForTest(); }
     void cleanup() { pictures::resetForTest(); }
 
@@ -107,8 +107,7 @@ private slots:
             << "/p.png" << Answer::bytes("<html>oops</html>", "image/png");
         QTest::newRow("empty") << "/p.png" << Answer::bytes({}, "image/png");
         QTest::newRow("cut short") << "/p.png" << Answer::truncated(png(64, 64), 100000);
-        QTest::newRow("half a png") << "/p.png"
-                                    << Answer::bytes(png(64, 64).left(60), "image/png");
+        QTest::newRow("half a png") << "/p.png" << Answer::bytes(png(64, 64).left(60), "image/png");
         QTest::newRow("too large") << "/p.png" << Answer::pattern(9 * 1024 * 1024);
         QTest::newRow("no answer") << "/p.png" << Answer::noAnswer();
     }
@@ -178,14 +177,14 @@ private slots:
         server.on("/bad.png", Answer::bytes("nope", "image/png"));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
-        auto *good = new NetworkImage(server.url("/wide.png").toString(),
-                                      NetworkImage::Sizing::Natural);
-        auto *strip = new NetworkImage(server.url("/wide.png").toString(),
-                                       NetworkImage::Sizing::Height, 110);
-        auto *bad = new NetworkImage(server.url("/bad.png").toString(),
-                                     NetworkImage::Sizing::Natural);
-        auto *card = new NetworkImage(server.url("/bad.png").toString(),
-                                      NetworkImage::Sizing::Fill);
+        auto *good =
+            new NetworkImage(server.url("/wide.png").toString(), NetworkImage::Sizing::Natural);
+        auto *strip =
+            new NetworkImage(server.url("/wide.png").toString(), NetworkImage::Sizing::Height, 110);
+        auto *bad =
+            new NetworkImage(server.url("/bad.png").toString(), NetworkImage::Sizing::Natural);
+        auto *card =
+            new NetworkImage(server.url("/bad.png").toString(), NetworkImage::Sizing::Fill);
         for (QWidget *view : {static_cast<QWidget *>(good), static_cast<QWidget *>(strip),
                               static_cast<QWidget *>(bad), static_cast<QWidget *>(card)}) {
             layout->addWidget(view);

@@ -39,8 +39,7 @@ KeltoPlace item(const char *json)
     return QJsonDocument::fromJson(QByteArray(json).replace('\'', '"')).object();
 }
 
-template <typename T = QWidget>
-T *find(const QWidget &root, const QString &name)
+template <typename T = QWidget> T *find(const QWidget &root, const QString &name)
 {
     return root.findChild<T *>(name);
 }
@@ -56,13 +55,12 @@ QStringList labelTexts(const QWidget &root)
     return texts;
 }
 
-
 } // namespace
 
 class TestPlaceViews : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
     void init()
     {
@@ -83,27 +81,41 @@ private slots:
         QTest::addColumn<QString>("foreground");
         const QString text = hud::palette().text.name();
         QTest::newRow("bg1 alone, texts white") << QByteArray("{'bg1':'#1A2B3C'}") << "#1a2b3c"
-                                                << "" << "#ffffff";
-        QTest::newRow("bg1 and color") << QByteArray("{'bg1':'#1A2B3C','color':'#FFCC00'}")
-                                       << "#1a2b3c" << "" << "#ffcc00";
+                                                << ""
+                                                << "#ffffff";
+        QTest::newRow("bg1 and color")
+            << QByteArray("{'bg1':'#1A2B3C','color':'#FFCC00'}") << "#1a2b3c"
+            << ""
+            << "#ffcc00";
         QTest::newRow("gradient, bad color is white")
             << QByteArray("{'bg1':'#1a2b3c','bg2':'#000000','color':'gold'}") << "#1a2b3c"
-            << "#000000" << "#ffffff";
+            << "#000000"
+            << "#ffffff";
         QTest::newRow("bad bg2 is one colour")
-            << QByteArray("{'bg1':'#1A2B3C','bg2':'#00000'}") << "#1a2b3c" << "" << "#ffffff";
+            << QByteArray("{'bg1':'#1A2B3C','bg2':'#00000'}") << "#1a2b3c"
+            << ""
+            << "#ffffff";
         QTest::newRow("five digits: no background, color ignored")
-            << QByteArray("{'bg1':'#1A2B3','color':'#FF0000'}") << "" << "" << text;
+            << QByteArray("{'bg1':'#1A2B3','color':'#FF0000'}") << ""
+            << "" << text;
         QTest::newRow("no hash: no background")
-            << QByteArray("{'bg1':'1A2B3C','color':'#FF0000'}") << "" << "" << text;
+            << QByteArray("{'bg1':'1A2B3C','color':'#FF0000'}") << ""
+            << "" << text;
         QTest::newRow("color without background")
-            << QByteArray("{'color':'#FF0000','bg2':'#000000'}") << "" << "" << text;
-        QTest::newRow("not trimmed") << QByteArray("{'bg1':' #1A2B3C'}") << "" << "" << text;
-        QTest::newRow("line break after") << QByteArray("{'bg1':'#1A2B3C\\n'}") << "" << ""
-                                          << text;
-        QTest::newRow("not hex") << QByteArray("{'bg1':'#1A2B3G'}") << "" << "" << text;
-        QTest::newRow("signed") << QByteArray("{'bg1':'#+1A2B3'}") << "" << "" << text;
-        QTest::newRow("a number") << QByteArray("{'bg1':123456}") << "" << "" << text;
-        QTest::newRow("a list") << QByteArray("{'bg1':['#1A2B3C']}") << "" << "" << text;
+            << QByteArray("{'color':'#FF0000','bg2':'#000000'}") << ""
+            << "" << text;
+        QTest::newRow("not trimmed") << QByteArray("{'bg1':' #1A2B3C'}") << ""
+                                     << "" << text;
+        QTest::newRow("line break after") << QByteArray("{'bg1':'#1A2B3C\\n'}") << ""
+                                          << "" << text;
+        QTest::newRow("not hex") << QByteArray("{'bg1':'#1A2B3G'}") << ""
+                                 << "" << text;
+        QTest::newRow("signed") << QByteArray("{'bg1':'#+1A2B3'}") << ""
+                                << "" << text;
+        QTest::newRow("a number") << QByteArray("{'bg1':123456}") << ""
+                                  << "" << text;
+        QTest::newRow("a list") << QByteArray("{'bg1':['#1A2B3C']}") << ""
+                                << "" << text;
     }
     void colours()
     {
@@ -166,14 +178,12 @@ private slots:
                           "'url':'https://example.com'}")
             << QStringList({"T"}) << "enabled";
         QTest::newRow("action without url")
-            << QByteArray("{'id':'x','text':'B','label':'Go'}") << QStringList({"B"})
-            << "disabled";
+            << QByteArray("{'id':'x','text':'B','label':'Go'}") << QStringList({"B"}) << "disabled";
         QTest::newRow("text is plain, never markup")
             << QByteArray("{'id':'x','text':'<b>bold</b><img src=x>'}")
             << QStringList({"<b>bold</b><img src=x>"}) << "";
         QTest::newRow("numbers as text")
-            << QByteArray("{'id':'x','title':42,'text':true}") << QStringList({"42", "true"})
-            << "";
+            << QByteArray("{'id':'x','title':42,'text':true}") << QStringList({"42", "true"}) << "";
         QTest::newRow("quote with by")
             << QByteArray("{'id':'x','type':'quote','text':'Be kind','by':'Ma'}")
             << QStringList({"“Be kind”", "— Ma"}) << "";
@@ -228,8 +238,8 @@ private slots:
         QTest::newRow("title and url")
             << QByteArray("{'id':'v','type':'video','title':'Watch','url':'https://v.example'}")
             << "Watch" << true;
-        QTest::newRow("no title reads play") << QByteArray(
-            "{'id':'v','type':'video','url':'https://v.example'}") << "▶" << true;
+        QTest::newRow("no title reads play")
+            << QByteArray("{'id':'v','type':'video','url':'https://v.example'}") << "▶" << true;
         QTest::newRow("no url is disabled")
             << QByteArray("{'id':'v','type':'video','title':'Watch'}") << "Watch" << false;
         QTest::newRow("blank url is disabled")
@@ -249,8 +259,8 @@ private slots:
         QCOMPARE(button->kind(), hud::ButtonKind::Filled);
         QCOMPARE(button->iconName(), QString("play_arrow"));
         button->click();
-        QCOMPARE(app.links.opened, enabled ? QList<QUrl>{QUrl("https://v.example")}
-                                           : QList<QUrl>{});
+        QCOMPARE(app.links.opened,
+                 enabled ? QList<QUrl>{QUrl("https://v.example")} : QList<QUrl>{});
     }
 
     void buttonRow()
@@ -268,11 +278,11 @@ private slots:
                             true);
         QStringList shown;
         for (const HudButton *button : view.findChildren<HudButton *>()) {
-            shown.append(QStringLiteral("%1|%2|%3")
-                             .arg(button->text(),
-                                  button->kind() == hud::ButtonKind::Outlined ? "outlined"
-                                                                              : "filled",
-                                  button->isEnabled() ? "on" : "off"));
+            shown.append(
+                QStringLiteral("%1|%2|%3")
+                    .arg(button->text(),
+                         button->kind() == hud::ButtonKind::Outlined ? "outlined" : "filled",
+                         button->isEnabled() ? "on" : "off"));
         }
         QCOMPARE(shown, QStringList({"Ghost|outlined|on", "Plain|filled|on", "Dead|filled|off",
                                      " Spaced |filled|on"}));
@@ -338,14 +348,15 @@ private slots:
         QFETCH(bool, compact);
         QFETCH(int, height);
         AppFixture app;
-        KeltoPlaceItem view(item("{'id':'k','type':'slider','title':'Picks','items':["
-                                 "{'icon':'✨','title':'One','text':'First card',"
-                                 "'url':'https://one.example'},"
-                                 "3,'x',"
-                                 "{'title':'Two cards of healthy recipes for the season','text':'hidden',"
-                                 "'img':'https:///x'},"
-                                 "{'title':'Three'}]}"),
-                            compact);
+        KeltoPlaceItem view(
+            item("{'id':'k','type':'slider','title':'Picks','items':["
+                 "{'icon':'✨','title':'One','text':'First card',"
+                 "'url':'https://one.example'},"
+                 "3,'x',"
+                 "{'title':'Two cards of healthy recipes for the season','text':'hidden',"
+                 "'img':'https:///x'},"
+                 "{'title':'Three'}]}"),
+            compact);
         view.resize(500, 400);
         const auto cards = view.findChildren<KeltoPlaceCard *>();
         QCOMPARE(cards.size(), 3);
@@ -407,10 +418,12 @@ private slots:
                      .toUtf8()
                      .constData()),
             true);
-        auto *bad = new KeltoPlaceItem(
-            item(QString("{'id':'j','type':'image','src':'%1/broken.png'}").arg(base).toUtf8()
-                     .constData()),
-            true);
+        auto *bad =
+            new KeltoPlaceItem(item(QString("{'id':'j','type':'image','src':'%1/broken.png'}")
+                                        .arg(base)
+                                        .toUtf8()
+                                        .constData()),
+                               true);
         column->addWidget(good);
         column->addWidget(bad);
         window.resize(600, 500);
@@ -432,17 +445,28 @@ private slots:
     {
         QTest::addColumn<QString>("until");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("two hours ten") << "2026-12-08T19:30" << "2h 10m";
-        QTest::newRow("a day and more") << "2026-12-09T19:25" << "1d 2h 5m";
-        QTest::newRow("whole hours") << "2026-12-08T20:20" << "3h 0m";
-        QTest::newRow("just now") << "2026-12-08T17:20" << "0h 0m";
-        QTest::newRow("a minute ago") << "2026-12-08T17:19" << "after";
-        QTest::newRow("not a date") << "soon" << "after";
-        QTest::newRow("empty") << "" << "after";
-        QTest::newRow("with its own offset") << "2026-12-08T12:00:00Z" << "0h 10m";
-        QTest::newRow("seconds, no offset, read in India") << "2026-12-08T19:30:00" << "2h 10m";
-        QTest::newRow("a date alone is midnight in India") << "2026-12-25" << "16d 6h 40m";
-        QTest::newRow("far future") << "2999-01-01T00:00" << "355039d 6h 40m";
+        QTest::newRow("two hours ten") << "2026-12-08T19:30"
+                                       << "2h 10m";
+        QTest::newRow("a day and more") << "2026-12-09T19:25"
+                                        << "1d 2h 5m";
+        QTest::newRow("whole hours") << "2026-12-08T20:20"
+                                     << "3h 0m";
+        QTest::newRow("just now") << "2026-12-08T17:20"
+                                  << "0h 0m";
+        QTest::newRow("a minute ago") << "2026-12-08T17:19"
+                                      << "after";
+        QTest::newRow("not a date") << "soon"
+                                    << "after";
+        QTest::newRow("empty") << ""
+                               << "after";
+        QTest::newRow("with its own offset") << "2026-12-08T12:00:00Z"
+                                             << "0h 10m";
+        QTest::newRow("seconds, no offset, read in India") << "2026-12-08T19:30:00"
+                                                           << "2h 10m";
+        QTest::newRow("a date alone is midnight in India") << "2026-12-25"
+                                                           << "16d 6h 40m";
+        QTest::newRow("far future") << "2999-01-01T00:00"
+                                    << "355039d 6h 40m";
     }
     void countdownText()
     {
@@ -472,7 +496,6 @@ private slots:
         window.hide();
         QVERIFY(!view->timer().isActive());
     }
-
 };
 
 QTEST_MAIN(TestPlaceViews)

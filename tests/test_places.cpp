@@ -24,8 +24,7 @@ QJsonObject place(const QString &id, const QString &pos = "top")
 
 QByteArray replyWith(const QJsonValue &items, const QJsonValue &ok = true)
 {
-    return QJsonDocument(QJsonObject{{"ok", ok}, {"items", items}})
-        .toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{"ok", ok}, {"items", items}}).toJson(QJsonDocument::Compact);
 }
 
 // JSON written with single quotes, so the tables stay readable.
@@ -75,7 +74,7 @@ QDateTime utc(int year, int month, int day, int hour, int minute)
 class TestPlaces : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void init() { KeltoPlaces::resetForTest(); }
     void cleanup() { KeltoPlaces::resetForTest(); }
 
@@ -181,9 +180,8 @@ private slots:
             << q("[{'id':'b'},{'id':'a'}]") << QStringList({"b", "a"});
         QTest::newRow("non-objects skipped")
             << q("[1,'x',null,[],{'id':' c '},true]") << QStringList({"c"});
-        QTest::newRow("missing and odd ids")
-            << q("[{},{'id':null},{'id':7},{'id':{'k':1}}]")
-            << QStringList({"", "", "7", "{\"k\":1}"});
+        QTest::newRow("missing and odd ids") << q("[{},{'id':null},{'id':7},{'id':{'k':1}}]")
+                                             << QStringList({"", "", "7", "{\"k\":1}"});
         QTest::newRow("an object, not a list") << q("{'id':'a'}") << QStringList();
         QTest::newRow("a text") << q("'[{\\'id\\':\\'a\\'}]'") << QStringList();
         QTest::newRow("null") << QByteArray("null") << QStringList();
@@ -299,17 +297,28 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https") << "https://example.com/a?b=1" << "https://example.com/a?b=1";
-        QTest::newRow("http, trimmed") << "  http://example.com \n" << "http://example.com";
-        QTest::newRow("tel") << "tel:+911234567890" << "tel:+911234567890";
-        QTest::newRow("mailto") << "mailto:help@example.com" << "mailto:help@example.com";
-        QTest::newRow("upper-case scheme") << "HTTPS://example.com" << "https://example.com";
-        QTest::newRow("no scheme") << "example.com/offer" << "";
-        QTest::newRow("javascript") << "javascript:alert(1)" << "";
-        QTest::newRow("file") << "file:///etc/passwd" << "";
-        QTest::newRow("ftp") << "ftp://example.com" << "";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("broken") << "https://exa mple.com" << "";
+        QTest::newRow("https") << "https://example.com/a?b=1"
+                               << "https://example.com/a?b=1";
+        QTest::newRow("http, trimmed") << "  http://example.com \n"
+                                       << "http://example.com";
+        QTest::newRow("tel") << "tel:+911234567890"
+                             << "tel:+911234567890";
+        QTest::newRow("mailto") << "mailto:help@example.com"
+                                << "mailto:help@example.com";
+        QTest::newRow("upper-case scheme") << "HTTPS://example.com"
+                                           << "https://example.com";
+        QTest::newRow("no scheme") << "example.com/offer"
+                                   << "";
+        QTest::newRow("javascript") << "javascript:alert(1)"
+                                    << "";
+        QTest::newRow("file") << "file:///etc/passwd"
+                              << "";
+        QTest::newRow("ftp") << "ftp://example.com"
+                             << "";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("broken") << "https://exa mple.com"
+                                << "";
     }
     void open()
     {
@@ -328,9 +337,8 @@ private slots:
 
     void fieldsReadAsText()
     {
-        const KeltoPlace item = QJsonDocument::fromJson(
-                                    q("{'t':'  x  ','n':1.5,'b':true,'z':null,'i':12}"))
-                                    .object();
+        const KeltoPlace item =
+            QJsonDocument::fromJson(q("{'t':'  x  ','n':1.5,'b':true,'z':null,'i':12}")).object();
         QCOMPARE(KeltoPlaces::text(item, "t"), QString("x"));
         QCOMPARE(KeltoPlaces::rawText(item, "t"), QString("  x  "));
         QCOMPARE(KeltoPlaces::text(item, "n"), QString("1.5"));

@@ -103,7 +103,7 @@ struct Rig
 class TestPlacesHost : public QObject
 {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
     void init()
     {
@@ -119,10 +119,9 @@ private slots:
     void itemsGoWhereTheirPosSays()
     {
         Rig rig;
-        rig.start({place("a", "top"), place("b", "top"), place("c", "bottom"),
-                 place("d", "popup"), place("e", "popup"), place("f", "Top"),
-                 place("g", " top"), place("h", ""), QJsonObject{{"title", "no pos"}},
-                 place("a", "bottom")});
+        rig.start({place("a", "top"), place("b", "top"), place("c", "bottom"), place("d", "popup"),
+                   place("e", "popup"), place("f", "Top"), place("g", " top"), place("h", ""),
+                   QJsonObject{{"title", "no pos"}}, place("a", "bottom")});
         QCOMPARE(itemIds(rig.host->topStrip()), QStringList({"a", "b"}));
         QCOMPARE(itemIds(rig.host->bottomStrip()), QStringList({"c", "a"}));
         QCOMPARE(itemIds(rig.host->popup()), QStringList({"d"}));
@@ -131,7 +130,8 @@ private slots:
         QCOMPARE(rig.host->popup()->objectName(), QString("kelto-places-popup"));
         // Strips around the page, the page between them.
         QCOMPARE(rig.host->topStrip()->geometry().top(), 0);
-        QCOMPARE(rig.host->content()->geometry().top(), rig.host->topStrip()->geometry().bottom() + 1);
+        QCOMPARE(rig.host->content()->geometry().top(),
+                 rig.host->topStrip()->geometry().bottom() + 1);
         QCOMPARE(rig.host->bottomStrip()->geometry().bottom(), rig.host->height() - 1);
     }
 
@@ -200,7 +200,9 @@ private slots:
         ScriptedServer server;
         QVERIFY(server.listen());
         server.on("/b.png", Answer::bytes(png(400, 100), "image/png").withDelay(50));
-        QJsonObject image{{"id", "img"}, {"pos", "top"}, {"type", "image"},
+        QJsonObject image{{"id", "img"},
+                          {"pos", "top"},
+                          {"type", "image"},
                           {"src", server.url("/b.png").toString()}};
         server.on(kPath, Answer::json(replyWith({image})));
         app.useServer(server.baseUrl());
@@ -289,13 +291,14 @@ private slots:
     // Outside input: every type with fields of the wrong JSON types, and far too many items.
     void anyShapeShowsWhatItCan()
     {
-        const QList<QJsonValue> odd = {QJsonValue(), 7, 1.5e300, true, QJsonArray{1, "x"},
-                                       QJsonObject{{"k", "v"}}, "", QString(5000, 'w')};
-        const QStringList types = {"image", "video", "countdown", "buttons", "cards",
-                                   "slider", "quote", "plain", "?"};
-        const QStringList fields = {"id", "title", "text", "src", "link", "alt", "caption",
-                                    "url", "until", "after", "label", "items", "by", "bg1",
-                                    "bg2", "color"};
+        const QList<QJsonValue> odd = {
+            QJsonValue(),      7, 1.5e300, true, QJsonArray{1, "x"}, QJsonObject{{"k", "v"}}, "",
+            QString(5000, 'w')};
+        const QStringList types = {"image",  "video", "countdown", "buttons", "cards",
+                                   "slider", "quote", "plain",     "?"};
+        const QStringList fields = {"id",      "title", "text",  "src",   "link",  "alt",
+                                    "caption", "url",   "until", "after", "label", "items",
+                                    "by",      "bg1",   "bg2",   "color"};
         QJsonArray items;
         int n = 0;
         for (const QString &type : types) {

@@ -90,8 +90,7 @@ void addAction(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColo
     if (label.isEmpty()) {
         return;
     }
-    auto *button =
-        linkButton(label, text(item, QStringLiteral("url")), hud::ButtonKind::Filled);
+    auto *button = linkButton(label, text(item, QStringLiteral("url")), hud::ButtonKind::Filled);
     button->setObjectName(QStringLiteral("kelto-place-action-") + KeltoPlaces::id(item));
     if (colors.hasBackground()) {
         paintWhite(button);
@@ -112,10 +111,9 @@ void addImage(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 {
     const QString src = text(item, QStringLiteral("src"));
     if (!src.isEmpty()) {
-        auto *picture = new NetworkImage(src,
-                                         compact ? NetworkImage::Sizing::Height
-                                                 : NetworkImage::Sizing::Natural,
-                                         kStripPictureHeight);
+        auto *picture = new NetworkImage(
+            src, compact ? NetworkImage::Sizing::Height : NetworkImage::Sizing::Natural,
+            kStripPictureHeight);
         picture->setObjectName(QStringLiteral("kelto-place-image-") + KeltoPlaces::id(item));
         picture->setAccessibleName(text(item, QStringLiteral("alt")));
         const QString link = text(item, QStringLiteral("link"));
@@ -150,9 +148,9 @@ void addVideo(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColor
 void addCountdown(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
 {
     addTitle(column, item, colors);
-    auto *countdown = new Countdown(text(item, QStringLiteral("until")),
-                                    clipped(text(item, QStringLiteral("after"))),
-                                    colors.foreground);
+    auto *countdown =
+        new Countdown(text(item, QStringLiteral("until")),
+                      clipped(text(item, QStringLiteral("after"))), colors.foreground);
     countdown->setObjectName(QStringLiteral("kelto-place-countdown-") + KeltoPlaces::id(item));
     column->addWidget(countdown);
     addAction(column, item, colors);
@@ -224,8 +222,8 @@ void addCards(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 
 void addQuote(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
 {
-    const QString quote = QStringLiteral("\u201C") +
-                          clipped(text(item, QStringLiteral("text"))) + QStringLiteral("\u201D");
+    const QString quote = QStringLiteral("\u201C") + clipped(text(item, QStringLiteral("text"))) +
+                          QStringLiteral("\u201D");
     column->addWidget(textLabel(quote, fontOf(HudText::MediumTitle, true), colors.foreground));
     const QString by = text(item, QStringLiteral("by"));
     if (!by.isEmpty()) {
@@ -326,8 +324,7 @@ void KeltoPlaceCard::paintEvent(QPaintEvent *)
 
 void KeltoPlaceCard::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!m_link.isEmpty() && event->button() == Qt::LeftButton &&
-        rect().contains(event->pos())) {
+    if (!m_link.isEmpty() && event->button() == Qt::LeftButton && rect().contains(event->pos())) {
         KeltoPlaces::open(m_link);
         return;
     }

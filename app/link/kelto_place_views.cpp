@@ -69,8 +69,8 @@ KeltoPlaceItem::KeltoPlaceItem(const KeltoPlace &item, bool compact, QWidget *pa
     close->setFocusPolicy(Qt::StrongFocus);
     const QString id = m_id;
     // The store rebuilds the views, which removes this item; nothing here may run after it.
-    connect(close, &QToolButton::clicked, this, [id] { KeltoPlaces::close(id); },
-            Qt::QueuedConnection);
+    connect(
+        close, &QToolButton::clicked, this, [id] { KeltoPlaces::close(id); }, Qt::QueuedConnection);
     row->addWidget(close, 0, Qt::AlignTop);
 }
 
@@ -107,7 +107,7 @@ namespace {
 // The strip's panel: the surface the compact items sit on.
 class StripPanel final : public QWidget
 {
-protected:
+  protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter(this).fillRect(rect(), hud::palette().surface);
@@ -211,8 +211,8 @@ void KeltoPlacePopup::placePanel()
 {
     const int width = std::max(0, std::min(kMaxPanelWidth, this->width() - 2 * kEdge));
     const int room = std::max(0, height() - 2 * kEdge);
-    const int wanted = m_item->hasHeightForWidth() ? m_item->heightForWidth(width)
-                                                   : m_item->sizeHint().height();
+    const int wanted =
+        m_item->hasHeightForWidth() ? m_item->heightForWidth(width) : m_item->sizeHint().height();
     const int panelHeight = std::min(std::max(wanted, 0), room);
     m_panel->setGeometry((this->width() - width) / 2, (height() - panelHeight) / 2, width,
                          panelHeight);

@@ -126,9 +126,9 @@ void NetworkImage::paintEvent(QPaintEvent *)
         // Cover: the middle of the picture, cut to the widget's proportions.
         const QSizeF source = QSizeF(m_picture.size());
         const QSizeF wanted = QSizeF(size()).scaled(source, Qt::KeepAspectRatio);
-        const QRectF cut(QPointF((source.width() - wanted.width()) / 2,
-                                 (source.height() - wanted.height()) / 2),
-                         wanted);
+        const QRectF cut(
+            QPointF((source.width() - wanted.width()) / 2, (source.height() - wanted.height()) / 2),
+            wanted);
         painter.drawImage(QRectF(rect()), m_picture, cut);
         return;
     }

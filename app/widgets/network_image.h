@@ -9,7 +9,7 @@
 class NetworkImage final : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     enum class Sizing {
         // Its own size, narrowed (never widened) to the width it is given. No space until the
         // picture is there.
@@ -21,8 +21,7 @@ public:
         Fill,
     };
 
-    NetworkImage(const QString &address, Sizing sizing, int height = 0,
-                 QWidget *parent = nullptr);
+    NetworkImage(const QString &address, Sizing sizing, int height = 0, QWidget *parent = nullptr);
 
     bool hasPicture() const { return !m_picture.isNull(); }
     const QImage &picture() const { return m_picture; }
@@ -37,16 +36,16 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
-signals:
+  signals:
     void settledChanged(bool hasPicture);
     void clicked();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-private:
+  private:
     void setPicture(const QImage &picture);
     QRect pictureRect() const;
 

@@ -94,8 +94,8 @@ QCoro::Task<QImage> fetchOrRead(QUrl url)
     QImage stale;
     if (info.isFile()) {
         QFile file(path);
-        const QImage image = file.open(QIODevice::ReadOnly) ? decode(file.read(kMaxBytes))
-                                                             : QImage();
+        const QImage image =
+            file.open(QIODevice::ReadOnly) ? decode(file.read(kMaxBytes)) : QImage();
         if (image.isNull()) {
             QFile::remove(path); // whatever it is, it is not a picture any more
         } else if (isFresh(info)) {

@@ -125,8 +125,9 @@ const QHash<QString, QByteArray> &pictures()
 // The address the client used to reach us, so the sample's "{base}" links come back here.
 QString baseOf(const QHttpServerRequest &request)
 {
-    return request.url().adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                  QUrl::StripTrailingSlash)
+    return request.url()
+        .adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                  QUrl::StripTrailingSlash)
         .toString();
 }
 
@@ -156,15 +157,13 @@ QHttpServerResponse placements(const Sample &sample, const QHttpServerRequest &r
 void addPlacementsRoutes(QHttpServer &server, const Sample &sample)
 {
     pictures(); // drawn before the first request, not during it
-    server.route(QStringLiteral("/api/v1/apps/placements"), QHttpServerRequest::Method::Get,
-                 [&sample](const QHttpServerRequest &request) {
-                     return placements(sample, request);
-                 });
+    server.route(
+        QStringLiteral("/api/v1/apps/placements"), QHttpServerRequest::Method::Get,
+        [&sample](const QHttpServerRequest &request) { return placements(sample, request); });
     server.route(QStringLiteral("/static/placements/<arg>"), QHttpServerRequest::Method::Get,
                  [](const QString &file) {
-                     const QString name = file.endsWith(QLatin1String(".png"))
-                                              ? file.chopped(4)
-                                              : QString();
+                     const QString name =
+                         file.endsWith(QLatin1String(".png")) ? file.chopped(4) : QString();
                      const auto found = pictures().constFind(name);
                      if (name.isEmpty() || found == pictures().constEnd()) {
                          return notFoundReply();
