@@ -17,3 +17,8 @@ qint64 Processes::applicationPid() const
 {
     return QCoreApplication::applicationPid();
 }
+
+void Processes::exit(int code)
+{
+    QCoreApplication::exit(code);
+}

@@ -12,6 +12,8 @@ public:
     virtual bool startDetached(const QString &program, const QStringList &arguments);
     virtual QString applicationFilePath() const;
     virtual qint64 applicationPid() const;
+    // Ends the app: every event loop returns and the program exits with `code`.
+    virtual void exit(int code);
 };
 
 // Test double: records what would have been started.
@@ -31,9 +33,11 @@ public:
     }
     QString applicationFilePath() const override { return filePath; }
     qint64 applicationPid() const override { return pid; }
+    void exit(int code) override { exitCodes.append(code); }
 
     QList<Started> started;
     bool answer = true;
     QString filePath = QStringLiteral("/opt/nuvora/solvane");
     qint64 pid = 4242;
+    QList<int> exitCodes;
 };

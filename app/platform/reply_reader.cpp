@@ -124,6 +124,11 @@ std::optional<qint64> integer(const QJsonValue &value)
     return static_cast<qint64>(std::trunc(*asNumber));
 }
 
+std::optional<qint64> numberInteger(const QJsonValue &value)
+{
+    return value.isDouble() ? integer(value) : std::nullopt;
+}
+
 bool isTrue(const QJsonValue &value)
 {
     return value.isBool() && value.toBool();

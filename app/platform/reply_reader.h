@@ -28,6 +28,10 @@ QString textForm(const QJsonValue &value);
 // A number cut to an integer, or a text that holds one; nothing otherwise.
 std::optional<qint64> integer(const QJsonValue &value);
 
+// A JSON number cut to an integer; nothing for any other type (a text that holds a number
+// too), for fields where a value of the wrong type counts as missing.
+std::optional<qint64> numberInteger(const QJsonValue &value);
+
 // A number (or a text that holds one); nothing otherwise.
 std::optional<double> number(const QJsonValue &value);
 

@@ -1,0 +1,431 @@
+#include "app_fixture.h"
+#include "coro_test.h"
+#include "link/kelto_apps.h"
+#include "link/kelto_update.h"
+#include "link/kelto_update_dialog.h"
+#include "link/kelto_update_script.h"
+#include "platform/config.h"
+#include "platform/lifecycle.h"
+#include "platform/platform_dirs.h"
+#include "platform/services.h"
+#include "platform/timeouts.h"
+#include "scripted_server.h"
+#include "widgets/notice_host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+using Answer = ScriptedServer::Answer;
+
+namespace {
+
+const QString kRegistryPath = QStringLiteral("/static/kelto-apps.json");
+const QString kArchiveUrlPath = QStringLiteral("/dl/hub-491500.zip");
+const QByteArray kBody = QByteArrayLiteral("PK-new-archive-bytes");
+
+QString updatesDir()
+{
+    return services::dirs().temporary() + QStringLiteral("/kelto_updates");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+KeltoApp appWithOffer(const QJsonObject &offer)
+{
+    KeltoApp app = builtInApps().constFirst();
+    app.desktopOffer = offer;
+    return app;
+}
+
+// A registry whose hub row offers `offer` on every desktop platform.
+QByteArray registryOffering(const std::optional<QJsonObject> &offer)
+{
+    QJsonObject hub{{"id", "hub"},
+                    {"name", "NUVORA Hub"},
+                    {"emoji", "🔗"},
+                    {"scheme", "keltohub"},
+                    {"package", "com.kelto.solvane"}};
+    if (offer) {
+        hub.insert("windows", *offer);
+        hub.insert("linux", *offer);
+    }
+    const QJsonObject notes{{"id", "notes"}, {"name", "Notes"}, {"scheme", "s"}, {"package", "p"}};
+    return QJsonDocument(QJsonObject{{"apps", QJsonArray{hub, notes}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QJsonObject readyRecord(qint64 build, const QString &path)
+{
+    return QJsonObject{{"build", build}, {"path", path}};
+}
+
+// The notice at the foot of the screen's window, if any.
+NoticeBar *noticeOn(QWidget &screen)
+{
+    return NoticeHost::of(&screen)->current();
+}
+
+QString noticeText(QWidget &screen)
+{
+    NoticeBar *bar = noticeOn(screen);
+    return bar ? bar->textView()->text() : QString();
+}
+
+} // namespace
+
+class TestUpdate : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<ScriptedServer> m_server;
+
+    KeltoUpdate selfOffer(qint64 size = 0) const
+    {
+        KeltoUpdate offer;
+        offer.app = builtInApps().constFirst();
+        offer.build = 491500;
+        offer.size = size;
+        offer.url = m_server->url(kArchiveUrlPath).toString();
+        return offer;
+    }
+
+    void setReady(qint64 build, const QString &path)
+    {
+        m_app->prefs.setText("kelto.update.ready",
+                             QJsonDocument(readyRecord(build, path)).toJson());
+    }
+
+    // The script the last start would run, and whether it was asked to restart the app.
+    void verifyStartedInstall(const QString &archive, bool restart)
+    {
+        QVERIFY(!m_app->processes.started.isEmpty());
+        const kelto_update::ApplyPlan plan = kelto_update::applyPlan(archive, restart);
+        const auto &started = m_app->processes.started.constLast();
+        QCOMPARE(started.program, plan.program);
+        QCOMPARE(started.arguments, plan.arguments);
+        QCOMPARE(readFile(plan.scriptPath), plan.scriptBytes);
+    }
+
+  private slots:
+    void init()
+    {
+        m_app = std::make_unique<AppFixture>();
+        m_server = std::make_unique<ScriptedServer>();
+        QVERIFY(m_server->listen(true));
+        m_app->useServer(m_server->baseUrl());
+        lifecycle::resetForTest();
+        kelto_update::resetForTest();
+    }
+
+    void cleanup()
+    {
+        kelto_update::resetForTest();
+        lifecycle::resetForTest();
+        m_server.reset();
+        m_app.reset();
+    }
+
+    void offer_data()
+    {
+        QTest::addColumn<QJsonObject>("offer");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<qint64>("build");
+        QTest::addColumn<qint64>("size");
+        const QString zip = "https://example.com/hub-491500.zip";
+        QTest::newRow("build equal to own")
+            << QJsonObject{{"build", ownBuild()}, {"zip", zip}} << false << qint64(0) << qint64(0);
+        QTest::newRow("build above, empty zip")
+            << QJsonObject{{"build", 491500}, {"zip", ""}} << false << qint64(0) << qint64(0);
+        QTest::newRow("zip not a text")
+            << QJsonObject{{"build", 491500}, {"zip", 7}} << false << qint64(0) << qint64(0);
+        QTest::newRow("build not a number")
+            << QJsonObject{{"build", "491500"}, {"zip", zip}} << false << qint64(0) << qint64(0);
+        QTest::newRow("build missing")
+            << QJsonObject{{"zip", zip}} << false << qint64(0) << qint64(0);
+        QTest::newRow("size missing")
+            << QJsonObject{{"build", 491500}, {"zip", zip}} << true << qint64(491500) << qint64(0);
+        QTest::newRow("size not a number")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"size", "12"}} << true
+            << qint64(491500) << qint64(0);
+        QTest::newRow("fractions are cut")
+            << QJsonObject{{"build", 491500.9}, {"zip", zip}, {"size", 1234.7}} << true
+            << qint64(491500) << qint64(1234);
+    }
+    void offer()
+    {
+        QFETCH(QJsonObject, offer);
+        QFETCH(bool, offered);
+        QFETCH(qint64, build);
+        QFETCH(qint64, size);
+        const std::optional<KeltoUpdate> update = keltoOffer(appWithOffer(offer), ownBuild());
+        QCOMPARE(update.has_value(), offered);
+        if (update) {
+            QCOMPARE(update->build, build);
+            QCOMPARE(update->size, size);
+            QCOMPARE(update->url, offer.value("zip").toString());
+            QVERIFY(update->isSelf());
+        }
+    }
+
+    void noDesktopOfferNoUpdate() { QVERIFY(!keltoOffer(builtInApps().constFirst(), 0)); }
+
+    void buildDate_data()
+    {
+        QTest::addColumn<qint64>("build");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("start of the count") << qint64(0) << "01-01-2026";
+        QTest::newRow("18:30 UTC on the first day") << qint64(1110) << "02-01-2026";
+        QTest::newRow("one minute earlier") << qint64(1109) << "01-01-2026";
+        QTest::newRow("this release") << qint64(491450) << "08-12-2026";
+    }
+    void buildDate()
+    {
+        QFETCH(qint64, build);
+        QFETCH(QString, date);
+        QCOMPARE(keltoBuildDate(build), date);
+    }
+
+    void pendingCheckClearsRecordsThatNoLongerApply_data()
+    {
+        QTest::addColumn<qint64>("build");
+        QTest::addColumn<bool>("fileExists");
+        QTest::newRow("build not above own") << ownBuild() << true;
+        QTest::newRow("archive gone") << qint64(491500) << false;
+    }
+    void pendingCheckClearsRecordsThatNoLongerApply()
+    {
+        QFETCH(qint64, build);
+        QFETCH(bool, fileExists);
+        const QString archive = updatesDir() + "/hub-491500.zip";
+        if (fileExists) {
+            writeFile(archive, kBody);
+        }
+        setReady(build, archive);
+        QWidget screen;
+        QVERIFY(!coro_test::waitFor(kelto_update::pendingWindows(&screen)));
+        QVERIFY(!m_app->prefs.text("kelto.update.ready"));
+        QVERIFY(m_app->processes.started.isEmpty());
+    }
+
+    void pendingCheckNeverStartsTheSameBuildTwice()
+    {
+        const QString archive = updatesDir() + "/hub-491500.zip";
+        writeFile(archive, kBody);
+        setReady(491500, archive);
+        m_app->prefs.setInteger("kelto.update.tried", 491500);
+        QWidget screen;
+        QVERIFY(!coro_test::waitFor(kelto_update::pendingWindows(&screen)));
+        QVERIFY(m_app->prefs.text("kelto.update.ready")); // kept for the exit hook
+        QVERIFY(m_app->processes.started.isEmpty());
+        QVERIFY(!noticeOn(screen));
+    }
+
+    void pendingCheckInstallsAndRestarts()
+    {
+        timeouts::setDivisorForTest(100);
+        const QString archive = updatesDir() + "/hub-491500.zip";
+        writeFile(archive, kBody);
+        setReady(491500, archive);
+        m_app->prefs.setInteger("kelto.update.tried", 491400);
+        QWidget screen;
+        QVERIFY(coro_test::waitFor(kelto_update::pendingWindows(&screen)));
+        verifyStartedInstall(archive, true);
+        QCOMPARE(m_app->prefs.integer("kelto.update.tried"), std::optional<qint64>(491500));
+        QCOMPARE(m_app->processes.exitCodes, QList<int>({0}));
+        QCOMPARE(noticeText(screen), QString("Updating to the new version…"));
+        QVERIFY(!noticeOn(screen)->actionButton()); // an ordinary notice
+    }
+
+    void pendingInstallEndsTheCheckBeforeAnyRequest()
+    {
+        timeouts::setDivisorForTest(100);
+        const QString archive = updatesDir() + "/hub-491500.zip";
+        writeFile(archive, kBody);
+        setReady(491500, archive);
+        QWidget screen;
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QCOMPARE(m_app->processes.started.size(), 1);
+        QCOMPARE(m_server->requestCount(kRegistryPath), 0);
+    }
+
+    void failedScriptStartKeepsTheAppRunning()
+    {
+        const QString archive = updatesDir() + "/hub-491500.zip";
+        writeFile(archive, kBody);
+        m_app->processes.answer = false;
+        QVERIFY(!kelto_update::applyWindows(archive, 491500, true));
+        QVERIFY(m_app->processes.exitCodes.isEmpty());
+        // Recorded all the same: the next start does not try again on its own.
+        QCOMPARE(m_app->prefs.integer("kelto.update.tried"), std::optional<qint64>(491500));
+    }
+
+    void backgroundCheckDownloadsArmsExitAndOffersRestart()
+    {
+        m_server->on(kRegistryPath, Answer::json(registryOffering(QJsonObject{
+                                        {"build", 491500},
+                                        {"zip", m_server->url(kArchiveUrlPath).toString()},
+                                        {"size", kBody.size()}})));
+        m_server->on(kArchiveUrlPath, Answer::bytes(kBody));
+        QWidget screen;
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+
+        QCOMPARE(keltoUpdateCount().value(), 1);
+        const QString archive = QDir::toNativeSeparators(updatesDir() + "/hub-491500.zip");
+        QCOMPARE(readFile(archive), kBody);
+        const auto record =
+            QJsonDocument::fromJson(m_app->prefs.text("kelto.update.ready").value_or("").toUtf8());
+        QCOMPARE(record.object(), readyRecord(491500, archive));
+
+        QCOMPARE(noticeText(screen),
+                 QString("Update downloaded — it installs when you close the app."));
+        QPointer<QPushButton> restart = noticeOn(screen)->actionButton();
+        QVERIFY(restart);
+        QCOMPARE(restart->text(), QString("Restart now"));
+        QVERIFY(noticeOn(screen)->closeButton()); // persistent: stays until dismissed
+        QVERIFY(m_app->processes.started.isEmpty());
+
+        // Closing the app installs without a restart.
+        QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+        QCOMPARE(m_app->processes.started.size(), 1);
+        verifyStartedInstall(archive, false);
+        QVERIFY(m_app->processes.exitCodes.isEmpty());
+
+        // "Restart now" installs and ends the app.
+        restart->click();
+        QCOMPARE(m_app->processes.started.size(), 2);
+        verifyStartedInstall(archive, true);
+        QCOMPARE(m_app->processes.exitCodes, QList<int>({0}));
+
+        // Once per process.
+        const int requests = m_server->requestCount();
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QCOMPARE(m_server->requestCount(), requests);
+    }
+
+    void backgroundCheckWithoutOffer()
+    {
+        m_server->on(kRegistryPath, Answer::json(registryOffering(std::nullopt)));
+        keltoUpdateCount().set(1);
+        QWidget screen;
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QCOMPARE(keltoUpdateCount().value(), 0);
+        QCOMPARE(m_server->requestCount(kArchiveUrlPath), 0);
+        QVERIFY(!noticeOn(screen));
+        QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+        QVERIFY(m_app->processes.started.isEmpty());
+    }
+
+    void failedBackgroundDownloadIsQuiet()
+    {
+        m_server->on(kRegistryPath,
+                     Answer::json(registryOffering(QJsonObject{
+                         {"build", 491500}, {"zip", m_server->url(kArchiveUrlPath).toString()}})));
+        m_server->on(kArchiveUrlPath, Answer::withStatus(404));
+        QWidget screen;
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QCOMPARE(keltoUpdateCount().value(), 1);
+        QVERIFY(!m_app->prefs.text("kelto.update.ready"));
+        QVERIFY(!noticeOn(screen));
+    }
+
+    void exitHookIsReplacedNotAdded()
+    {
+        const QString first = updatesDir() + "/hub-491500.zip";
+        const QString second = updatesDir() + "/hub-491600.zip";
+        kelto_update::installOnExit(first, 491500);
+        kelto_update::installOnExit(second, 491600);
+        QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+        QCOMPARE(m_app->processes.started.size(), 1);
+        verifyStartedInstall(second, false);
+        QCOMPARE(m_app->prefs.integer("kelto.update.tried"), std::optional<qint64>(491600));
+    }
+
+    void manualUpdateShowsProgressThenInstalls()
+    {
+        const QByteArray half(kBody.size() / 2, 'a');
+        m_server->on(kArchiveUrlPath, Answer::inChunks({{half, 0}, {half, 400}}));
+        QWidget screen;
+        screen.show();
+        auto task = runKeltoUpdate(&screen, selfOffer());
+
+        QPointer<KeltoUpdateDialog> dialog;
+        QTRY_VERIFY((dialog = screen.findChild<KeltoUpdateDialog *>()));
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->windowTitle(), QString("🔗 NUVORA Hub"));
+        auto *text = dialog->findChild<QLabel *>("kelto-update-progress-text");
+        auto *bar = dialog->findChild<QProgressBar *>("kelto-update-progress-bar");
+        QVERIFY(text && bar);
+        QTRY_COMPARE(text->text(), QString("Downloading…  50%"));
+        QCOMPARE(bar->maximum() > 0, true);
+        QCOMPARE(bar->value(), bar->maximum() / 2);
+
+        // Neither Escape nor a close request dismisses it.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->close());
+        QVERIFY(dialog->isVisible());
+
+        QVERIFY(coro_test::waitFor(std::move(task)));
+        QTRY_VERIFY(!dialog);
+        verifyStartedInstall(updatesDir() + "/hub-491500.zip", true);
+        QCOMPARE(m_app->processes.exitCodes, QList<int>({0}));
+        QVERIFY(!noticeOn(screen));
+    }
+
+    void manualUpdateBarIsIndeterminateWithoutSizes()
+    {
+        m_server->on(kArchiveUrlPath, Answer::inChunks({{"ab", 0}, {"cd", 400}}, false));
+        QWidget screen;
+        auto task = runKeltoUpdate(&screen, selfOffer());
+        QPointer<KeltoUpdateDialog> dialog;
+        QTRY_VERIFY((dialog = screen.findChild<KeltoUpdateDialog *>()));
+        auto *text = dialog->findChild<QLabel *>("kelto-update-progress-text");
+        auto *bar = dialog->findChild<QProgressBar *>("kelto-update-progress-bar");
+        QTRY_COMPARE(m_server->requestCount(kArchiveUrlPath), 1);
+        QCOMPARE(text->text(), QString("Downloading…"));
+        QCOMPARE(bar->maximum(), 0);
+        QVERIFY(coro_test::waitFor(std::move(task)));
+    }
+
+    void manualUpdateFailureShowsNotice()
+    {
+        m_server->on(kArchiveUrlPath, Answer::withStatus(503));
+        QWidget screen;
+        QVERIFY(!coro_test::waitFor(runKeltoUpdate(&screen, selfOffer())));
+        QTRY_VERIFY(!screen.findChild<KeltoUpdateDialog *>());
+        QCOMPARE(noticeText(screen),
+                 QString("Could not download — check your internet connection."));
+        QVERIFY(m_app->processes.started.isEmpty());
+    }
+
+    void manualUpdateOnlyForTheHub()
+    {
+        KeltoUpdate offer = selfOffer();
+        offer.app = builtInApps().at(1);
+        QWidget screen;
+        QVERIFY(!coro_test::waitFor(runKeltoUpdate(&screen, offer)));
+        QVERIFY(!screen.findChild<KeltoUpdateDialog *>());
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"

@@ -1,0 +1,289 @@
+#include "app_fixture.h"
+#include "coro_test.h"
+#include "link/kelto_apps.h"
+#include "link/kelto_update_download.h"
+#include "platform/platform_dirs.h"
+#include "platform/services.h"
+#include "platform/timeouts.h"
+#include "scripted_server.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using Answer = ScriptedServer::Answer;
+
+namespace {
+
+const QString kPath = QStringLiteral("/dl/hub-491500.zip");
+const QString kName = QStringLiteral("hub-491500.zip");
+const QByteArray kBody = QByteArrayLiteral("PK-new-archive-bytes");
+
+QString updatesDir()
+{
+    return services::dirs().temporary() + QStringLiteral("/kelto_updates");
+}
+
+QString archivePath()
+{
+    return updatesDir() + u'/' + kName;
+}
+
+KeltoUpdate offerFor(const QString &url, qint64 size = 0, const QString &sha256 = {})
+{
+    KeltoUpdate offer;
+    offer.app = builtInApps().constFirst();
+    offer.build = 491500;
+    offer.size = size;
+    offer.url = url;
+    offer.sha256 = sha256;
+    return offer;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString sha256Of(const QByteArray &bytes)
+{
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex());
+}
+
+// Runs one download and collects the progress values it reported.
+struct Run
+{
+    kelto_update::Download result;
+    QList<double> progress;
+};
+
+Run runDownload(const KeltoUpdate &offer)
+{
+    Run run;
+    run.result = coro_test::waitFor(
+        kelto_update::download(offer, [&run](double f) { run.progress.append(f); }));
+    return run;
+}
+
+} // namespace
+
+class TestUpdateDownload : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> m_app;
+    std::unique_ptr<ScriptedServer> m_server;
+
+    QString url(const QString &path = kPath) const { return m_server->url(path).toString(); }
+
+  private slots:
+    void init()
+    {
+        m_app = std::make_unique<AppFixture>();
+        m_server = std::make_unique<ScriptedServer>();
+        QVERIFY(m_server->listen(true));
+        m_app->useServer(m_server->baseUrl());
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_app.reset();
+    }
+
+    void downloadsAndRenames()
+    {
+        m_server->on(kPath, Answer::bytes(kBody));
+        const Run run = runDownload(offerFor(url(), kBody.size()));
+        QVERIFY2(run.result.ok(), qPrintable(run.result.error));
+        QCOMPARE(run.result.file, archivePath());
+        QCOMPARE(readFile(archivePath()), kBody);
+        QVERIFY(!QFile::exists(archivePath() + ".part"));
+        QVERIFY(!run.progress.isEmpty());
+        QCOMPARE(run.progress.last(), 1.0);
+    }
+
+    void reusesCompleteArchive_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("same size as offered") << qint64(5);
+        QTest::newRow("offer without a size") << qint64(0);
+    }
+    void reusesCompleteArchive()
+    {
+        QFETCH(qint64, size);
+        writeFile(archivePath(), "12345");
+        m_server->on(kPath, Answer::bytes(kBody));
+        const Run run = runDownload(offerFor(url(), size));
+        QVERIFY(run.result.ok());
+        QCOMPARE(readFile(run.result.file), QByteArray("12345"));
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    void refetchesArchiveOfOtherSize()
+    {
+        writeFile(archivePath(), "12345");
+        m_server->on(kPath, Answer::bytes(kBody));
+        const Run run = runDownload(offerFor(url(), kBody.size()));
+        QVERIFY(run.result.ok());
+        QCOMPARE(readFile(archivePath()), kBody);
+        QCOMPARE(m_server->requestCount(kPath), 1);
+    }
+
+    void progressAgainstSizeWithoutContentLength_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("offer gives the size") << qint64(8) << true;
+        QTest::newRow("nobody gives a size") << qint64(0) << false;
+    }
+    void progressAgainstSizeWithoutContentLength()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, reported);
+        m_server->on(kPath, Answer::inChunks({{"abcd", 0}, {"efgh", 30}}, false));
+        const Run run = runDownload(offerFor(url(), size));
+        QVERIFY2(run.result.ok(), qPrintable(run.result.error));
+        QCOMPARE(readFile(archivePath()), QByteArray("abcdefgh"));
+        QCOMPARE(!run.progress.isEmpty(), reported);
+        if (reported) {
+            QVERIFY(std::is_sorted(run.progress.cbegin(), run.progress.cend()));
+            QCOMPARE(run.progress.last(), 1.0);
+        }
+    }
+
+    // Every failure leaves nothing under the final name.
+    void failures_data()
+    {
+        QTest::addColumn<Answer>("answer");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("sha256");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("fewer bytes than offered")
+            << Answer::bytes(kBody) << qint64(kBody.size() + 2) << QString()
+            << "incomplete download";
+        QTest::newRow("more bytes than offered")
+            << Answer::bytes(kBody) << qint64(kBody.size() - 1) << QString()
+            << "incomplete download";
+        QTest::newRow("status 404")
+            << Answer::withStatus(404, "missing") << qint64(0) << QString() << "HTTP 404";
+        QTest::newRow("status 500 without a body")
+            << Answer::withStatus(500) << qint64(0) << QString() << "HTTP 500";
+        QTest::newRow("head later than its limit")
+            << Answer::bytes(kBody).withDelay(3000) << qint64(0) << QString() << "timed out";
+        QTest::newRow("silence between chunks") << Answer::inChunks({{"abcd", 0}, {"efgh", 3000}})
+                                                << qint64(0) << QString() << "timed out";
+        QTest::newRow("silence after the head") << Answer{.body = kBody, .pauseAfterHeadMs = 3000}
+                                                << qint64(0) << QString() << "timed out";
+        QTest::newRow("digest differs") << Answer::bytes(kBody) << qint64(0)
+                                        << sha256Of("something else") << "checksum mismatch";
+    }
+    void failures()
+    {
+        QFETCH(Answer, answer);
+        QFETCH(qint64, size);
+        QFETCH(QString, sha256);
+        QFETCH(QString, error);
+        // Head 300 ms, chunks 600 ms.
+        timeouts::setDivisorForTest(100);
+        m_server->on(kPath, answer);
+        const Run run = runDownload(offerFor(url(), size, sha256));
+        QVERIFY(!run.result.ok());
+        QCOMPARE(run.result.error, error);
+        QVERIFY(!QFile::exists(archivePath()));
+    }
+
+    void bodyCutShortFails()
+    {
+        m_server->on(kPath, Answer::truncated(kBody, kBody.size() + 100));
+        const Run run = runDownload(offerFor(url()));
+        QVERIFY(!run.result.ok());
+        QVERIFY(!QFile::exists(archivePath()));
+    }
+
+    void chunksWithinTheirLimitsSucceed()
+    {
+        timeouts::setDivisorForTest(100); // head 300 ms, chunks 600 ms
+        m_server->on(kPath,
+                     Answer::inChunks({{"ab", 100}, {"cd", 200}, {"ef", 200}}).withDelay(100));
+        const Run run = runDownload(offerFor(url()));
+        QVERIFY2(run.result.ok(), qPrintable(run.result.error));
+        QCOMPARE(readFile(archivePath()), QByteArray("abcdef"));
+    }
+
+    void digestMatches()
+    {
+        m_server->on(kPath, Answer::bytes(kBody));
+        const Run run = runDownload(offerFor(url(), 0, sha256Of(kBody).toUpper()));
+        QVERIFY2(run.result.ok(), qPrintable(run.result.error));
+        QCOMPARE(readFile(archivePath()), kBody);
+    }
+
+    void reusedArchiveMustMatchDigest()
+    {
+        writeFile(archivePath(), "stale");
+        m_server->on(kPath, Answer::bytes(kBody));
+        const Run run = runDownload(offerFor(url(), 0, sha256Of(kBody)));
+        QVERIFY(run.result.ok());
+        QCOMPARE(readFile(archivePath()), kBody);
+        QCOMPARE(m_server->requestCount(kPath), 1);
+
+        // Now the archive on disk matches: no second request.
+        QVERIFY(runDownload(offerFor(url(), 0, sha256Of(kBody))).result.ok());
+        QCOMPARE(m_server->requestCount(kPath), 1);
+    }
+
+    // Addresses and names that must not touch any file, not even the downloads folder.
+    void refusedAddresses_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("http") << "http://127.0.0.1:1/dl/hub-491500.zip";
+        QTest::newRow("dot dot") << "https://localhost:1/dl/..";
+        QTest::newRow("encoded dot dot") << "https://localhost:1/dl/%2E%2E";
+        QTest::newRow("encoded slash") << "https://localhost:1/dl/a%2Fb";
+        QTest::newRow("encoded backslash") << "https://localhost:1/dl/a%5Cb";
+        QTest::newRow("no name") << "https://localhost:1/dl/";
+        QTest::newRow("stream colon") << "https://localhost:1/dl/hub.zip:x";
+        QTest::newRow("not an address") << "hub-491500.zip";
+    }
+    void refusedAddresses()
+    {
+        QFETCH(QString, address);
+        const Run run = runDownload(offerFor(address));
+        QVERIFY(!run.result.ok());
+        QVERIFY(!QFileInfo::exists(updatesDir()));
+        QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    void cleansEarlierDownloads()
+    {
+        const QString folder = updatesDir();
+        const QStringList stale = {kName + ".part", "hub-491000.zip", "hub-491000.zip.log",
+                                   "hub-491000.zip.part"};
+        const QStringList kept = {"hub_apply.ps1", "hub-old_apply.ps1", "chat-1.zip", "notes.txt"};
+        for (const QString &name : stale + kept) {
+            writeFile(folder + u'/' + name, "x");
+        }
+        m_server->on(kPath, Answer::bytes(kBody));
+        QVERIFY(runDownload(offerFor(url())).result.ok());
+        QStringList expected = kept;
+        expected.append(kName);
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), expected);
+    }
+};
+
+Q_DECLARE_METATYPE(ScriptedServer::Answer)
+QTEST_GUILESS_MAIN(TestUpdateDownload)
+#include "test_update_download.moc"
