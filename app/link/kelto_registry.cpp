@@ -1,6 +1,7 @@
 #include "kelto_registry.h"
 
 #include "kelto_apps.h"
+#include "kelto_content.h"
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/http_client.h"
@@ -147,6 +148,7 @@ QCoro::Task<> ensureKeltoRegistry()
         co_await loadCached();
         // Background refreshes: started here, awaited by nobody.
         refreshKeltoRegistry(false);
+        refreshKeltoContent();
         co_return;
     });
 }
