@@ -37,6 +37,7 @@ void HubApp::rebuild()
         m_zoom = m_root->findChild<KeltoZoom *>();
     }
     layout()->addWidget(m_root);
+    m_root->show();
     if (m_zoom) {
         m_zoom->setFocus();
     }

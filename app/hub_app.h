@@ -1,11 +1,10 @@
 #pragma once
 
 #include "link/kelto_zoom.h"
+#include "page_stack.h"
 
 #include <QPointer>
 #include <QWidget>
-
-class PageStack;
 
 // The root view: the placements host around the zoom view around the page stack. It applies
 // the dark look once, and on every language change rebuilds the window title and everything

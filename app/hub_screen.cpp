@@ -98,12 +98,9 @@ void AppTile::paintEvent(QPaintEvent *)
     look.paint(painter, box);
 
     const QRectF inner = box.adjusted(14, 12, -14, -12);
-    QFont emojiFont = font();
-    emojiFont.setPixelSize(30);
-    painter.setFont(emojiFont);
+    const QRectF emojiBox(inner.left(), inner.center().y() - 20, 40, 40);
     painter.setPen(p.text);
-    const QRectF emojiBox(inner.left(), inner.top(), 40, inner.height());
-    painter.drawText(emojiBox, Qt::AlignCenter, m_emoji);
+    paintEmoji(painter, emojiBox, m_emoji, 30);
 
     const QRectF textBox = inner.adjusted(52, 0, 0, 0);
     const QFont nameFont = hudFont(HudText::SmallTitle);

@@ -131,6 +131,12 @@ KeltoZoom::KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale, QWi
                    QPainter::SmoothPixmapTransform);
     setCacheMode(QGraphicsView::CacheNone);
     setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    setOptimizationFlags(QGraphicsView::DontSavePainterState |
+                         QGraphicsView::DontAdjustForAntialiasing);
+    // The page always covers the whole view (it never shrinks below normal size and never
+    // pans past its edges), so nothing behind the view needs painting.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
 
     auto *scene = new QGraphicsScene(this);
@@ -149,11 +155,10 @@ KeltoZoom::KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale, QWi
         connect(action, &QAction::triggered, this, slot);
         addAction(action);
     };
-    addZoomAction({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                   QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+    // Ctrl+= too: on most keyboards "+" is Shift+"=".
+    addZoomAction({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
                   [this] { zoomBy(kKeyStep); });
-    addZoomAction({QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)},
-                  [this] { zoomBy(1 / kKeyStep); });
+    addZoomAction({QKeySequence(Qt::CTRL | Qt::Key_Minus)}, [this] { zoomBy(1 / kKeyStep); });
     addZoomAction({QKeySequence(Qt::CTRL | Qt::Key_0)}, [this] { m_state.reset(); });
 
     m_badge = new ZoomResetBadge(this);

@@ -23,6 +23,12 @@ HudPainter HudPainter::fromTheme()
 
 void HudPainter::paint(QPainter &painter, const QSizeF &size) const
 {
+    paintGlows(painter, size);
+    paintGrid(painter, size);
+}
+
+void HudPainter::paintGlows(QPainter &painter, const QSizeF &size) const
+{
     const qreal w = size.width();
     const qreal h = size.height();
     if (w <= 0 || h <= 0) {
@@ -47,9 +53,14 @@ void HudPainter::paint(QPainter &painter, const QSizeF &size) const
     };
     glow(QPointF(0.08 * w, 0.02 * h), r, m_primary, m_dark ? 0.16 : 0.07);
     glow(QPointF(0.95 * w, 0.92 * h), 0.9 * r, m_secondary, m_dark ? 0.12 : 0.05);
+    painter.restore();
+}
 
-    // Lines one logical pixel wide, crisp at 1x: drawn as thin filled rectangles.
-    painter.setRenderHint(QPainter::Antialiasing, false);
+void HudPainter::paintGrid(QPainter &painter, const QSizeF &size) const
+{
+    const qreal w = size.width();
+    const qreal h = size.height();
+    // Lines one logical pixel wide, as thin filled rectangles.
     const QColor line = m_dark ? hud::alpha(Qt::white, 0.035) : hud::alpha(m_primary, 0.05);
     constexpr qreal kStep = 36;
     for (qreal x = 0; x < w; x += kStep) {
@@ -58,7 +69,6 @@ void HudPainter::paint(QPainter &painter, const QSizeF &size) const
     for (qreal y = 0; y < h; y += kStep) {
         painter.fillRect(QRectF(0, y, w, 1), line);
     }
-    painter.restore();
 }
 
 HudBackground::HudBackground(QWidget *child, QWidget *parent)
@@ -102,17 +112,31 @@ void HudBackground::changeEvent(QEvent *event)
 
 void HudBackground::paintEvent(QPaintEvent *event)
 {
-    if (!m_recorded || m_pictureSize != size()) {
-        m_picture = QPicture();
-        QPainter recorder(&m_picture);
-        m_painter.paint(recorder, QSizeF(size()));
-        recorder.end();
-        m_pictureSize = size();
+    const qreal dpr = devicePixelRatioF();
+    if (!m_recorded || m_glows.size() != size() * dpr) {
+        m_glows = QImage(size() * dpr, QImage::Format_RGB32);
+        m_glows.setDevicePixelRatio(dpr);
+        {
+            QPainter layer(&m_glows);
+            m_painter.paintGlows(layer, QSizeF(size()));
+        }
+        m_whole = m_glows.copy();
+        {
+            QPainter layer(&m_whole);
+            m_painter.paintGrid(layer, QSizeF(size()));
+        }
         m_recorded = true;
         ++m_paintCount;
     }
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawPicture(0, 0, m_picture);
+    const QTransform device = painter.deviceTransform();
+    if (device.type() <= QTransform::TxTranslate) {
+        painter.drawImage(QPointF(0, 0), m_whole);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QPointF(0, 0), m_glows);
+        m_painter.paintGrid(painter, QSizeF(size()));
+    }
     HaloWidget::paintHalos(this, painter, event->region());
 }

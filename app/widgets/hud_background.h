@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPicture>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +18,10 @@ class HudPainter
     static HudPainter fromTheme();
 
     void paint(QPainter &painter, const QSizeF &size) const;
+    // The two layers of paint: the gradient with its glows (smooth, so it may be cached as an
+    // image and scaled), and the grid (thin lines, drawn as shapes to stay sharp).
+    void paintGlows(QPainter &painter, const QSizeF &size) const;
+    void paintGrid(QPainter &painter, const QSizeF &size) const;
 
     // Only a change of one of the four inputs needs a new painting.
     bool shouldRepaint(const HudPainter &old) const { return !(*this == old); }
@@ -35,9 +39,10 @@ class HudPainter
     bool m_dark = true;
 };
 
-// Paints a screen's background behind its child. The painting is recorded once and replayed
-// (as drawing commands, so it stays sharp under magnification); it is painted again only when
-// the size or one of the painter's inputs changes.
+// Paints a screen's background behind its child. The painting is kept as an image: at normal
+// size it is copied as it is; magnified, the smooth layer (gradient and glows) is scaled, which
+// it survives unchanged, and the grid is drawn as lines so it stays sharp. The painter runs
+// again only when the size or one of its four inputs changes.
 class HudBackground final : public QWidget
 {
     Q_OBJECT
@@ -50,7 +55,7 @@ class HudBackground final : public QWidget
 
     const HudPainter &painter() const { return m_painter; }
 
-    // How often the painter actually painted; replays are not counted.
+    // How often the painter actually painted; reuses of the image are not counted.
     int paintCount() const { return m_paintCount; }
 
   protected:
@@ -59,8 +64,8 @@ class HudBackground final : public QWidget
 
   private:
     HudPainter m_painter;
-    QPicture m_picture;
-    QSize m_pictureSize;
+    QImage m_glows; // gradient and glows
+    QImage m_whole; // with the grid, for painting at normal size
     bool m_recorded = false;
     int m_paintCount = 0;
     QPointer<QWidget> m_child;

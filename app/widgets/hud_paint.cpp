@@ -8,6 +8,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <cmath>
 
 namespace {
@@ -312,5 +313,42 @@ void paintGlowText(QPainter &painter, const QRectF &rect, int flags, const QStri
     painter.setFont(style.font);
     painter.setPen(style.color);
     painter.drawText(rect, flags, text);
+    painter.restore();
+}
+
+void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int pixelSize)
+{
+    if (emoji.isEmpty() || rect.isEmpty()) {
+        return;
+    }
+    const QTransform device = painter.deviceTransform();
+    const qreal scale = qMax<qreal>(1, std::hypot(device.m11(), device.m12()));
+    const QSize pixels = (rect.size() * scale).toSize();
+    // Symbols without a colour form fall back to plain glyphs in the pen's colour.
+    const QColor ink = painter.pen().color();
+    const QString key = QStringLiteral("hud-emoji/%1/%2/%3/%4x%5")
+                            .arg(emoji)
+                            .arg(ink.rgba(), 0, 16)
+                            .arg(pixelSize)
+                            .arg(pixels.width())
+                            .arg(pixels.height());
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(pixels);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(scale, scale);
+        QFont font = painter.font();
+        font.setPixelSize(pixelSize);
+        p.setFont(font);
+        p.setPen(ink);
+        p.drawText(QRectF(QPointF(), rect.size()), Qt::AlignCenter, emoji);
+        p.end();
+        QPixmapCache::insert(key, pixmap);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect, pixmap, QRectF(pixmap.rect()));
     painter.restore();
 }

@@ -58,6 +58,11 @@ HudTextStyle glowText(const QColor &color);
 void paintGlowText(QPainter &painter, const QRectF &rect, int flags, const QString &text,
                    const HudTextStyle &style);
 
+// Paints colour emoji (bitmaps inside their font, decoded again on every plain draw) from a
+// cache of images made at the painter's current magnification, so they stay as sharp as the
+// font allows.
+void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int pixelSize);
+
 namespace hud {
 // Blurs the alpha channel of a premultiplied ARGB image in place (three box passes, close to
 // a Gaussian of the given sigma).

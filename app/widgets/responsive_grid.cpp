@@ -110,7 +110,15 @@ int ResponsiveGridLayout::layout(const QRect &rect, bool apply) const
         if (apply) {
             for (int i = start; i < end; ++i) {
                 const int column = i - start;
-                shown.at(i)->setGeometry(QRect(cellX(column), y, cellWidth(column), rowHeight));
+                const QRect cell(cellX(column), y, cellWidth(column), rowHeight);
+                // Every cell takes the row's height, whatever its own size policy says; only
+                // an explicit maximum size holds it back.
+                if (QWidget *widget = shown.at(i)->widget()) {
+                    widget->setGeometry(
+                        QRect(cell.topLeft(), cell.size().boundedTo(widget->maximumSize())));
+                } else {
+                    shown.at(i)->setGeometry(cell);
+                }
             }
         }
         y += rowHeight + kGap;

@@ -1,0 +1,314 @@
+#include "link/kelto_zoom.h"
+#include "theme/theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/hud_background.h"
+#include "widgets/hud_panel.h"
+#include "widgets/notice_host.h"
+#include "widgets/responsive_grid.h"
+#include "widgets/stat_card.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+// A cell of a fixed height, so row heights are known.
+QWidget *cell(int height)
+{
+    auto *w = new QWidget;
+    w->setMinimumHeight(height);
+    w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    return w;
+}
+
+QList<QWidget *> cells(int count, int height = 40)
+{
+    QList<QWidget *> list;
+    for (int i = 0; i < count; ++i) {
+        list.append(cell(height));
+    }
+    return list;
+}
+
+// Lays a grid out at a width, as a page would.
+void layOut(ResponsiveGrid &grid, int width)
+{
+    grid.resize(width, grid.heightForWidth(width));
+    grid.gridLayout()->activate();
+    grid.gridLayout()->setGeometry(QRect(0, 0, width, grid.heightForWidth(width)));
+}
+} // namespace
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+  private slots:
+    void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
+
+    void gridColumnsFollowTheWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("399: one") << 399 << 1;
+        QTest::newRow("400: two") << 400 << 2;
+        QTest::newRow("599: two") << 599 << 2;
+        QTest::newRow("600: three") << 600 << 3;
+        QTest::newRow("800: four") << 800 << 4;
+        QTest::newRow("1200: still four") << 1200 << 4;
+        QTest::newRow("120: never none") << 120 << 1;
+    }
+    void gridColumnsFollowTheWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        const QList<QWidget *> children = cells(4);
+        ResponsiveGrid grid(children);
+        layOut(grid, width);
+
+        // The cells of the first row share one top; the next cell starts the second row.
+        int firstRow = 0;
+        while (firstRow < children.size() && children.at(firstRow)->y() == 0) {
+            ++firstRow;
+        }
+        QCOMPARE(firstRow, columns);
+        // Equal cells, 12 between them, filling the width.
+        const int cellWidth = (width - 12 * (columns - 1)) / columns;
+        for (int i = 0; i < columns; ++i) {
+            QVERIFY(qAbs(children.at(i)->width() - cellWidth) <= 1);
+        }
+        QCOMPARE(children.at(columns - 1)->geometry().right(), width - 1);
+        if (columns > 1) {
+            QCOMPARE(children.at(1)->x() - children.at(0)->geometry().right() - 1, 12);
+        }
+    }
+
+    void lastRowKeepsTheCellWidth()
+    {
+        const QList<QWidget *> children = cells(5);
+        ResponsiveGrid grid(children);
+        layOut(grid, 1000);
+        QCOMPARE(children.at(3)->y(), 0);
+        QCOMPARE(children.at(4)->y(), children.at(0)->height() + 12);
+        // One child on the second row, in the first cell, three empty cells after it.
+        QCOMPARE(children.at(4)->x(), 0);
+        QCOMPARE(children.at(4)->width(), children.at(0)->width());
+        QCOMPARE(grid.heightForWidth(1000), 40 + 12 + 40);
+    }
+
+    void rowsTakeTheTallestCell()
+    {
+        auto *tall = new QLabel(QStringLiteral("one\ntwo\nthree\nfour"));
+        QList<QWidget *> children = {new QPushButton(QStringLiteral("A")), tall, cell(10)};
+        ResponsiveGrid grid(children);
+        layOut(grid, 700);
+        const int rowHeight = tall->sizeHint().height();
+        QCOMPARE(tall->height(), rowHeight);
+        // The others stretch to the row, as far as they may grow.
+        QCOMPARE(children.at(0)->height(), rowHeight);
+        QCOMPARE(grid.heightForWidth(700), rowHeight);
+    }
+
+    void statCardLabelInCapitals_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lower") << QStringLiteral("members") << QStringLiteral("MEMBERS");
+        QTest::newRow("mixed") << QStringLiteral("Orders Today") << QStringLiteral("ORDERS TODAY");
+        QTest::newRow("not Latin") << QStringLiteral("सदस्य") << QStringLiteral("सदस्य");
+    }
+    void statCardLabelInCapitals()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        StatCard card(label, QStringLiteral("12"), QStringLiteral("people"));
+        QCOMPARE(card.labelView()->text(), shown);
+    }
+
+    void statCardWithoutCaptionShowsLabelAndValueOnly()
+    {
+        StatCard plain(QStringLiteral("Members"), QStringLiteral("1,284"),
+                       QStringLiteral("people"));
+        QVERIFY(!plain.captionView());
+        QCOMPARE(plain.findChildren<QLabel *>().size(), 0);
+        QCOMPARE(plain.valueView()->text(), QStringLiteral("1,284"));
+
+        StatCard captioned(QStringLiteral("Members"), QStringLiteral("1,284"),
+                           QStringLiteral("people"), QStringLiteral("this week"));
+        QVERIFY(captioned.captionView());
+        QCOMPARE(captioned.captionView()->text(), QStringLiteral("this week"));
+        QVERIFY(captioned.sizeHint().height() > plain.sizeHint().height());
+    }
+
+    void statCardLabelStaysOnOneLine()
+    {
+        StatCard card(QStringLiteral("pending approvals for the whole of this week"),
+                      QStringLiteral("9"), QStringLiteral("hourglass_empty"));
+        card.resize(220, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const QString shown = card.labelView()->shownText();
+        QVERIFY(shown.endsWith(QStringLiteral("…")));
+        QCOMPARE(card.labelView()->height(), card.labelView()->sizeHint().height());
+    }
+
+    void flowWrapsOntoFurtherLines()
+    {
+        QWidget box;
+        auto *flow = new FlowLayout(&box, 8, 6);
+        QList<QWidget *> items;
+        for (int i = 0; i < 5; ++i) {
+            auto *w = new QWidget;
+            w->setFixedSize(100, 30);
+            flow->addWidget(w);
+            items.append(w);
+        }
+        // 3 × 100 + 2 × 8 = 316 fits in 330; the fourth does not.
+        flow->setGeometry(QRect(0, 0, 330, flow->heightForWidth(330)));
+        QCOMPARE(items.at(2)->y(), 0);
+        QCOMPARE(items.at(2)->x(), 216);
+        QCOMPARE(items.at(3)->pos(), QPoint(0, 36));
+        QCOMPARE(flow->heightForWidth(330), 66);
+        QCOMPARE(flow->heightForWidth(1000), 30);
+    }
+
+    void backgroundPaintsOnlyWhenItsInputsChange()
+    {
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *label = new QLabel(QStringLiteral("before"));
+        column->addWidget(label);
+        HudBackground background(content);
+        background.resize(400, 300);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        QTRY_COMPARE(background.paintCount(), 1);
+
+        // An unrelated rebuild: the page's content changes and is laid out again.
+        label->setText(QStringLiteral("after"));
+        column->addWidget(new QPushButton(QStringLiteral("new")));
+        background.repaint();
+        QApplication::processEvents();
+        QCOMPARE(background.paintCount(), 1);
+
+        // The same theme applied again gives the same four inputs.
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        background.repaint();
+        QCOMPARE(background.paintCount(), 1);
+
+        // A new brightness changes two of them.
+        applyHudTheme(buildHudTheme(HudBrightness::Light));
+        background.repaint();
+        QCOMPARE(background.paintCount(), 2);
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        background.repaint();
+        QCOMPARE(background.paintCount(), 3);
+    }
+
+    void backgroundGridEvery36Pixels()
+    {
+        HudBackground background;
+        background.resize(200, 120);
+        const QImage image = background.grab().toImage();
+        // Grid lines are lighter than the pixels beside them, and only every 36.
+        const int y = 50;
+        for (const int x : {36, 72, 108}) {
+            QVERIFY(image.pixelColor(x, y).lightness() > image.pixelColor(x + 1, y).lightness());
+            QVERIFY(image.pixelColor(x, y).lightness() > image.pixelColor(x - 1, y).lightness());
+        }
+        QCOMPARE(image.pixelColor(53, y).lightness(), image.pixelColor(54, y).lightness());
+    }
+
+    void panelGlowIsPaintedAroundItsBox()
+    {
+        auto *content = new QWidget;
+        auto *panel = new HudPanel(hud::neon(), 1.0, 16, content);
+        panel->setGeometry(60, 60, 120, 80);
+        HudBackground background(content);
+        background.resize(300, 200);
+        HudBackground plain;
+        plain.resize(300, 200);
+        background.show();
+        plain.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        const QImage lit = background.grab().toImage();
+        const QImage dark = plain.grab().toImage();
+        // Just outside the box the glow tints the background towards the accent.
+        const QColor near = lit.pixelColor(55, 100);
+        const QColor none = dark.pixelColor(55, 100);
+        QVERIFY(near.blue() > none.blue() && near.green() > none.green());
+        // Far away nothing changed.
+        QCOMPARE(lit.pixelColor(290, 10), dark.pixelColor(290, 10));
+    }
+
+    void noticeSitsAtTheFootAndGoesAway()
+    {
+        NoticeHost::setDurationForTest(30);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        showNotice(&window, QStringLiteral("Could not open it."));
+        NoticeHost *host = NoticeHost::of(&window);
+        QVERIFY(host->current());
+        NoticeBar *bar = host->current();
+        QCOMPARE(bar->parentWidget(), &window);
+        QCOMPARE(bar->textView()->text(), QStringLiteral("Could not open it."));
+        QCOMPARE(bar->geometry().bottom(), 400 - 16 - 1);
+        QVERIFY(!bar->actionButton());
+        QTRY_VERIFY(!host->current());
+        NoticeHost::setDurationForTest(4000);
+    }
+
+    void aNewNoticeReplacesTheShownOne()
+    {
+        QWidget window;
+        window.resize(600, 400);
+        NoticeHost *host = NoticeHost::of(&window);
+        QPointer<NoticeBar> first = host->show(QStringLiteral("one"));
+        host->show(QStringLiteral("two"));
+        QTRY_VERIFY(!first);
+        QCOMPARE(host->current()->textView()->text(), QStringLiteral("two"));
+        QCOMPARE(window.findChildren<NoticeBar *>().size(), 1);
+        QCOMPARE(NoticeHost::of(&window), host);
+    }
+
+    void persistentNoticeStaysUntilItsAction()
+    {
+        NoticeHost::setDurationForTest(10);
+        QWidget window;
+        window.resize(600, 400);
+        window.show();
+        int runs = 0;
+        showPersistentNotice(&window, QStringLiteral("Update ready."), QStringLiteral("Restart"),
+                             [&runs] { ++runs; });
+        NoticeHost *host = NoticeHost::of(&window);
+        QTest::qWait(40); // longer than a plain notice stays
+        QVERIFY(host->current());
+        QTest::mouseClick(host->current()->actionButton(), Qt::LeftButton);
+        QCOMPARE(runs, 1);
+        QVERIFY(!host->current());
+        NoticeHost::setDurationForTest(4000);
+    }
+
+    void noticeFromAZoomedPageReachesTheRealWindow()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        KeltoZoomState state;
+        auto *page = new QWidget;
+        auto *button = new QPushButton(QStringLiteral("x"), page);
+        auto *zoom = new KeltoZoom(state, page);
+        layout->addWidget(zoom);
+        window.resize(500, 300);
+        window.show();
+        state.setController(QTransform::fromScale(2, 2));
+        showNotice(button, QStringLiteral("hello"));
+        NoticeBar *bar = window.findChild<NoticeBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->parentWidget(), &window);
+        QVERIFY(!page->findChild<NoticeBar *>());
+    }
+};
+
+QTEST_MAIN(TestWidgets)
+#include "test_widgets.moc"
