@@ -9,7 +9,9 @@ PageStack::PageStack(QWidget *home, QWidget *parent) : QStackedWidget(parent)
     addWidget(home);
     auto *back = new QAction(tr("Back"), this);
     back->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Back});
-    back->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // Window-wide: inside the zoom view the keyboard focus belongs to the view, and a window
+    // shortcut is the one kind Qt matches through it.
+    back->setShortcutContext(Qt::WindowShortcut);
     connect(back, &QAction::triggered, this, &PageStack::pop);
     addAction(back);
 }

@@ -2,6 +2,7 @@
 // 1280 × 720 window is painted again, as after a page change or a language switch.
 #include "hub_app.h"
 #include "i18n/i18n.h"
+#include "platform/config.h"
 #include "platform/preferences.h"
 #include "platform/services.h"
 #include "widgets/hud_background.h"
@@ -53,6 +54,9 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     services::setPrefs(std::make_unique<MemoryPreferences>());
+    // No server: the page shows exactly the built-in catalogue and no placements, so every
+    // run draws the same thing.
+    setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
     initI18n();
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
 

@@ -220,9 +220,14 @@ class TestZoom : public QObject
     {
         ZoomedPage z;
         z.state.setController(QTransform::fromScale(2.5, 2.5));
-        z.stack->push(new QWidget);
+        QVERIFY(QTest::qWaitForWindowActive(z.zoom.get()));
+        auto *page = new QLineEdit;
+        z.stack->push(page);
+        QTRY_VERIFY(page->hasFocus());
         QCOMPARE(z.zoom->transform().m11(), 2.5);
-        z.stack->pop();
+        // The back key reaches the page stack through the view.
+        QTest::keyClick(z.zoom.get(), Qt::Key_Escape);
+        QCOMPARE(z.stack->count(), 1);
         QCOMPARE(z.zoom->transform().m11(), 2.5);
         QVERIFY(z.zoom->resetBadge()->isVisible());
     }

@@ -1,5 +1,9 @@
 #include "link/kelto_zoom.h"
 
+// The host header names its views only by declaration; their definitions come first.
+#include "link/kelto_place_views.h"
+#include "link/kelto_places_host.h"
+
 #include "widgets/hud_paint.h"
 #include "widgets/icons.h"
 
@@ -151,7 +155,8 @@ KeltoZoom::KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale, QWi
     const auto addZoomAction = [this](const QList<QKeySequence> &keys, auto slot) {
         auto *action = new QAction(this);
         action->setShortcuts(keys);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        // Anywhere in the window, the placements around the view included.
+        action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, slot);
         addAction(action);
     };
@@ -172,8 +177,7 @@ KeltoZoom::KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale, QWi
 
 QWidget *KeltoZoom::builder(KeltoZoomState &state, QWidget *child)
 {
-    auto *zoom = new KeltoZoom(state, child ? child : new QWidget, 4.0);
-    return zoom; // the placements host wraps the zoom view here
+    return new KeltoPlacesHost(new KeltoZoom(state, child ? child : new QWidget, 4.0));
 }
 
 QWidget *KeltoZoom::child() const

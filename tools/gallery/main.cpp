@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "link/kelto_zoom.h"
 #include "page_stack.h"
+#include "platform/config.h"
 #include "platform/preferences.h"
 #include "platform/services.h"
 #include "theme/theme.h"
@@ -298,6 +299,9 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     services::setPrefs(std::make_unique<MemoryPreferences>());
+    // No server: the page shows exactly the built-in catalogue and no placements, so every
+    // run draws the same thing.
+    setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
     initI18n();
     applyHudTheme(buildHudTheme(HudBrightness::Dark));
     g_out.setPath(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery"));
