@@ -16,8 +16,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QMutex>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWaitCondition>
@@ -32,7 +32,7 @@ constexpr qint64 kMiB = 1024 * 1024;
 // not count against the app's event loop.
 class ServerThread final : public QThread
 {
-public:
+  public:
     explicit ServerThread(qint64 size) : m_size(size) {}
 
     QUrl waitForUrl()
@@ -44,7 +44,7 @@ public:
         return m_url;
     }
 
-protected:
+  protected:
     void run() override
     {
         ScriptedServer server;
@@ -58,7 +58,7 @@ protected:
         exec();
     }
 
-private:
+  private:
     qint64 m_size;
     QMutex m_mutex;
     QWaitCondition m_ready;
@@ -184,8 +184,8 @@ int main(int argc, char *argv[])
     measure(kMiB, folder.path());
 
     int failures = 0;
-    std::printf("%10s %9s %11s %14s %13s %14s\n", "size (MB)", "time (s)", "MB/s",
-                "RSS before MB", "peak RSS MB", "longest gap ms");
+    std::printf("%10s %9s %11s %14s %13s %14s\n", "size (MB)", "time (s)", "MB/s", "RSS before MB",
+                "peak RSS MB", "longest gap ms");
     for (const qint64 size : {small, large}) {
         const Result r = measure(size, folder.path());
         failures += r.ok ? 0 : 1;

@@ -4,6 +4,8 @@
 #include "i18n/i18n.h"
 #include "link/kelto_apps.h"
 #include "link/kelto_link.h"
+#include "link/kelto_place_views.h"
+#include "link/kelto_places_host.h"
 #include "page_stack.h"
 #include "theme/theme.h"
 #include "widgets/notice_host.h"
@@ -25,9 +27,11 @@ class TestHubApp : public QObject
     {
         HubApp root;
         QCOMPARE(root.windowTitle(), t(QStringLiteral("NUVORA Hub")));
-        // HubApp → (placements host) → zoom view → page stack → home page.
+        // HubApp → placements host → zoom view → page stack → home page.
+        auto *host = root.findChild<KeltoPlacesHost *>();
+        QVERIFY(host && host->parentWidget() == &root);
         QVERIFY(root.zoom());
-        QVERIFY(root.isAncestorOf(root.zoom()));
+        QCOMPARE(host->content(), root.zoom());
         QCOMPARE(root.zoom()->objectName(), QStringLiteral("kelto-zoom"));
         QCOMPARE(root.zoom()->child(), root.pages());
         QVERIFY(qobject_cast<HubScreen *>(root.pages()->top()));

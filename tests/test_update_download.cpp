@@ -2,6 +2,7 @@
 #include "coro_test.h"
 #include "link/kelto_apps.h"
 #include "link/kelto_update_download.h"
+#include "platform/http_client.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
@@ -173,9 +175,8 @@ class TestUpdateDownload : public QObject
         QTest::newRow("fewer bytes than offered")
             << Answer::bytes(kBody) << qint64(kBody.size() + 2) << QString()
             << "incomplete download";
-        QTest::newRow("more bytes than offered")
-            << Answer::bytes(kBody) << qint64(kBody.size() - 1) << QString()
-            << "incomplete download";
+        QTest::newRow("more bytes than offered") << Answer::bytes(kBody) << qint64(kBody.size() - 1)
+                                                 << QString() << "incomplete download";
         QTest::newRow("status 404")
             << Answer::withStatus(404, "missing") << qint64(0) << QString() << "HTTP 404";
         QTest::newRow("status 500 without a body")
@@ -264,6 +265,28 @@ class TestUpdateDownload : public QObject
         QVERIFY(!run.result.ok());
         QVERIFY(!QFileInfo::exists(updatesDir()));
         QCOMPARE(m_server->requestCount(), 0);
+    }
+
+    // The local platform server's certificate is trusted only when the environment names its CA.
+    void extraRootsFromTheEnvironment_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("CA named") << true;
+        QTest::newRow("CA not named") << false;
+    }
+    void extraRootsFromTheEnvironment()
+    {
+        QFETCH(bool, named);
+        QTemporaryDir folder;
+        const QString caFile = folder.filePath("ca.crt");
+        writeFile(caFile, ScriptedServer::testCaCertificate().toPem());
+        if (named) {
+            qputenv("NUVORA_EXTRA_CA_CERTS", caFile.toLocal8Bit());
+        }
+        services::setHttp(makeAppClient());
+        qunsetenv("NUVORA_EXTRA_CA_CERTS");
+        m_server->on(kPath, Answer::bytes(kBody));
+        QCOMPARE(runDownload(offerFor(url())).result.ok(), named);
     }
 
     void cleansEarlierDownloads()

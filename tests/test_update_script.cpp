@@ -1,11 +1,18 @@
 #include "app_fixture.h"
+#include "coro_test.h"
 #include "link/kelto_update.h"
 #include "link/kelto_update_script.h"
+#include "platform/lifecycle.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
+#include "scripted_server.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -102,9 +109,9 @@ class TestUpdateScript : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    QString m_install;  // the fake install folder
-    QString m_archive;  // the downloaded archive
-    QString m_staging;  // where the archive's tree is made
+    QString m_install; // the fake install folder
+    QString m_archive; // the downloaded archive
+    QString m_staging; // where the archive's tree is made
 
     // Zips the staged tree's `entries` (relative to `from`, a folder below the staging one).
     void makeArchive(const QStringList &entries, const QString &from = {})
@@ -140,7 +147,7 @@ class TestUpdateScript : public QObject
 
     QString workFolder() const { return QFileInfo(m_archive).absolutePath() + "/unpacked_hub"; }
 
-private slots:
+  private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();
@@ -152,7 +159,12 @@ private slots:
         QDir().mkpath(m_staging + "/inner");
     }
 
-    void cleanup() { m_app.reset(); }
+    void cleanup()
+    {
+        lifecycle::resetForTest();
+        kelto_update::resetForTest();
+        m_app.reset();
+    }
 
     void powerShellScriptByteForByte()
     {
@@ -165,9 +177,10 @@ private slots:
         QTest::addColumn<bool>("restart");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("restart, plain") << true << "C:\\Hub" << "'C:\\Hub'";
-        QTest::newRow("no restart, apostrophes")
-            << false << "C:\\It's 'here'" << "'C:\\It''s ''here'''";
+        QTest::newRow("restart, plain") << true << "C:\\Hub"
+                                        << "'C:\\Hub'";
+        QTest::newRow("no restart, apostrophes") << false << "C:\\It's 'here'"
+                                                 << "'C:\\It''s ''here'''";
         QTest::newRow("typographic quotes") << false << "C:\\Asha’s ‘PC’"
                                             << "'C:\\Asha’’s ‘‘PC’’'";
     }
@@ -195,8 +208,7 @@ private slots:
         QCOMPARE(plan.scriptPath, QString("C:\\Temp\\kelto_updates\\hub_apply.ps1"));
         QCOMPARE(plan.program, QString("powershell.exe"));
         QCOMPARE(plan.arguments, QStringList({"-NoProfile", "-ExecutionPolicy", "Bypass",
-                                              "-WindowStyle", "Hidden", "-File",
-                                              plan.scriptPath}));
+                                              "-WindowStyle", "Hidden", "-File", plan.scriptPath}));
         QVERIFY(plan.scriptBytes.startsWith("\xEF\xBB\xBF$zip = 'C:\\Temp\\kelto_updates\\"
                                             "hub-1.zip'; $work = 'C:\\Temp\\kelto_updates\\"
                                             "unpacked_hub'; $dest = 'C:\\Program Files\\"
@@ -217,8 +229,7 @@ private slots:
         QFETCH(bool, appStillRunning);
         installOld();
         // The new program only leaves a mark when it is started.
-        stage("hub-491500/solvane",
-              "#!/bin/sh\necho started > \"$(dirname \"$0\")/restarted\"\n");
+        stage("hub-491500/solvane", "#!/bin/sh\necho started > \"$(dirname \"$0\")/restarted\"\n");
         QFile::setPermissions(m_staging + "/hub-491500/solvane",
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         stage("hub-491500/data/app.so", "new library");
@@ -248,10 +259,14 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("no sub-folder") << "flat" << "empty update";
-        QTest::newRow("entry above the work folder") << "dotdot" << "unsafe entry";
-        QTest::newRow("link entry") << "link" << "unsafe entry";
-        QTest::newRow("not a zip") << "garbage" << "cannot read the archive";
+        QTest::newRow("no sub-folder") << "flat"
+                                       << "empty update";
+        QTest::newRow("entry above the work folder") << "dotdot"
+                                                     << "unsafe entry";
+        QTest::newRow("link entry") << "link"
+                                    << "unsafe entry";
+        QTest::newRow("not a zip") << "garbage"
+                                   << "cannot read the archive";
     }
     void shellScriptFailures()
     {
@@ -283,7 +298,51 @@ private slots:
         QCOMPARE(readFile(m_install + "/solvane"), QByteArray("old program"));
         QVERIFY(!QFileInfo::exists(QFileInfo(m_archive).absolutePath() + "/escaped.txt"));
     }
+
+    // The whole way: the catalogue offers a build, the background check downloads it, closing
+    // the app starts the script, and the script puts the new files in place.
+    void fromOfferToInstalledFiles()
+    {
+        installOld();
+        stage("hub-491500/solvane", "new program");
+        makeArchive({"hub-491500"});
+        const QByteArray zip = readFile(m_archive);
+        QVERIFY(QFile::remove(m_archive)); // on the server, not yet here
+
+        ScriptedServer server;
+        QVERIFY(server.listen(true));
+        m_app->useServer(server.baseUrl());
+        const QJsonObject offer{
+            {"build", 491500},
+            {"zip", server.url("/dl/hub-491500.zip").toString()},
+            {"size", zip.size()},
+            {"sha256", QString::fromLatin1(
+                           QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex())}};
+        const QJsonArray apps{
+            QJsonObject{
+                {"id", "hub"}, {"name", "NUVORA Hub"}, {"linux", offer}, {"windows", offer}},
+            QJsonObject{{"id", "notes"}, {"name", "Notes"}}};
+        server.on("/static/kelto-apps.json",
+                  ScriptedServer::Answer::json(
+                      QJsonDocument(QJsonObject{{"apps", apps}}).toJson(QJsonDocument::Compact)));
+        server.on("/dl/hub-491500.zip", ScriptedServer::Answer::bytes(zip));
+
+        m_app->processes.filePath = m_install + "/solvane";
+        m_app->processes.pid = endedPid();
+        QWidget screen;
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QCOMPARE(readFile(m_archive), zip);
+        QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+        QCOMPARE(m_app->processes.started.size(), 1);
+        const auto started = m_app->processes.started.constFirst();
+        QVERIFY(run(started.program, started.arguments));
+
+        QCOMPARE(readFile(m_install + "/solvane"), QByteArray("new program"));
+        QCOMPARE(readFile(m_install + "/keep.txt"), QByteArray("not in the update"));
+        QVERIFY(!QFileInfo::exists(m_archive));
+        QVERIFY(m_app->processes.exitCodes.isEmpty());
+    }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateScript)
+QTEST_MAIN(TestUpdateScript)
 #include "test_update_script.moc"

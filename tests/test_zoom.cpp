@@ -7,6 +7,8 @@
 
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -134,6 +136,22 @@ class TestZoom : public QObject
         QCOMPARE(z.zoom->transform().m11(), 4.0);
         z.state.setController(QTransform::fromScale(0.3, 0.3));
         QCOMPARE(z.zoom->transform().m11(), 1.0);
+    }
+
+    void touchpadPinchZooms()
+    {
+        ZoomedPage z;
+        const QPointF at(300, 200);
+        const auto pinch = [&](qreal value) {
+            QNativeGestureEvent event(Qt::ZoomNativeGesture,
+                                      QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                      z.zoom->viewport()->mapToGlobal(at), value, QPointF());
+            QApplication::sendEvent(z.zoom->viewport(), &event);
+        };
+        pinch(0.5);
+        QCOMPARE(z.state.scale(), 1.5);
+        pinch(-0.5);
+        QCOMPARE(z.state.scale(), 1.0);
     }
 
     void wheelWithoutControlDoesNotZoom()

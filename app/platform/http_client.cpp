@@ -5,8 +5,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QPromise>
 #include <QTimer>
+#include <memory>
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
+#include <utility>
 
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
@@ -27,6 +31,30 @@ bool connectionFailed(QNetworkReply::NetworkError error)
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 } // namespace
+
+namespace {
+// The hold on requests: none, or the promise whose end releases them.
+std::shared_ptr<QPromise<void>> &requestHold()
+{
+    static std::shared_ptr<QPromise<void>> hold;
+    return hold;
+}
+} // namespace
+
+void HttpClient::holdRequests()
+{
+    if (!requestHold()) {
+        requestHold() = std::make_shared<QPromise<void>>();
+        requestHold()->start();
+    }
+}
+
+void HttpClient::releaseRequests()
+{
+    if (std::shared_ptr<QPromise<void>> hold = std::exchange(requestHold(), nullptr)) {
+        hold->finish();
+    }
+}
 
 HttpClient::HttpClient(std::optional<QSslConfiguration> tls) : m_tls(std::move(tls))
 {
@@ -55,6 +83,15 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
+    if (const std::shared_ptr<QPromise<void>> hold = requestHold()) {
+        const QPointer<QNetworkAccessManager> alive(&m_manager);
+        co_await hold->future();
+        if (!alive) {
+            HttpResponse gone;
+            gone.errorText = QStringLiteral("the client closed before the request was sent");
+            co_return gone;
+        }
+    }
     QPointer<QNetworkReply> reply = start(request);
     bool timedOut = false;
     QTimer timer;
@@ -102,6 +139,21 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     reply->deleteLater();
     co_return response;
+}
+
+QList<QSslCertificate> extraRootsFromEnvironment()
+{
+    const QString path = qEnvironmentVariable("NUVORA_EXTRA_CA_CERTS");
+    if (path.isEmpty()) {
+        return {};
+    }
+    return QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+}
+
+std::unique_ptr<HttpClient> makeAppClient()
+{
+    const QList<QSslCertificate> extra = extraRootsFromEnvironment();
+    return extra.isEmpty() ? std::make_unique<HttpClient>() : makeClient(extra);
 }
 
 std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots)

@@ -62,6 +62,13 @@ public:
 
     QNetworkAccessManager &manager() { return m_manager; }
 
+    // While requests are held, send() waits before it touches the network, and its time-out
+    // starts only when the hold ends. The app holds them from its start until its first frame
+    // is on the screen, so that nothing competes with that frame. Streaming start() is not
+    // held. Held requests of a client that is gone by then end as network failures.
+    static void holdRequests();
+    static void releaseRequests();
+
 private:
     QNetworkAccessManager m_manager;
     std::optional<QSslConfiguration> m_tls;
@@ -69,3 +76,10 @@ private:
 
 // Makes a client with its own TLS configuration (extra trusted roots on top of the system's).
 std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots);
+
+// The roots in the PEM file named by NUVORA_EXTRA_CA_CERTS, for trying the app against a local
+// platform server with its own certificate; none when the variable is unset or unreadable.
+QList<QSslCertificate> extraRootsFromEnvironment();
+
+// The app's own client: the system's roots, plus those of extraRootsFromEnvironment.
+std::unique_ptr<HttpClient> makeAppClient();

@@ -57,7 +57,7 @@ std::unique_ptr<PreferencesStore> unavailablePrefs()
 PreferencesStore &prefs() { return orDefault(registry().prefs, unavailablePrefs); }
 PlatformDirs &dirs() { return orDefault(registry().dirs, [] { return std::make_unique<PlatformDirs>(); }); }
 LinkOpener &links() { return orDefault(registry().links, [] { return std::make_unique<LinkOpener>(); }); }
-HttpClient &http() { return orDefault(registry().http, [] { return std::make_unique<HttpClient>(); }); }
+HttpClient &http() { return orDefault(registry().http, makeAppClient); }
 Clock &clock() { return orDefault(registry().clock, [] { return std::make_unique<Clock>(); }); }
 Processes &processes()
 {

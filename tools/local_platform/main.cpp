@@ -39,7 +39,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption dataOption(
         QStringLiteral("data"), QStringLiteral("Folder with the sample data."),
         QStringLiteral("folder"), QStringLiteral(LOCAL_PLATFORM_DATA_DIR));
-    parser.addOptions({portOption, hostOption, dataOption});
+    const QCommandLineOption offerUpdateOption(
+        QStringLiteral("offer-update"),
+        QStringLiteral("Offer the hub an update (the registry's \"linux\" entry) and serve it."));
+    const QCommandLineOption tlsPortOption(
+        QStringLiteral("tls-port"), QStringLiteral("Port of the https listener of the update."),
+        QStringLiteral("port"), QStringLiteral("8788"));
+    const QCommandLineOption updateFromOption(
+        QStringLiteral("update-from"),
+        QStringLiteral("Folder packed as the offered update (default: a one-file sample)."),
+        QStringLiteral("folder"));
+    parser.addOptions({portOption, hostOption, dataOption, offerUpdateOption, tlsPortOption,
+                       updateFromOption});
     parser.process(app);
 
     bool portOk = false;
@@ -64,8 +75,23 @@ int main(int argc, char *argv[])
     const Sample sample(dataDir);
     QHttpServer server;
     addHealthRoutes(server);
+    if (parser.isSet(offerUpdateOption)) {
+        UpdateSettings update;
+        update.host = host;
+        bool tlsPortOk = false;
+        const uint tlsPort = parser.value(tlsPortOption).toUInt(&tlsPortOk);
+        if (!tlsPortOk || tlsPort > 65535) {
+            return fail(QStringLiteral("--tls-port must be a number from 0 to 65535"));
+        }
+        update.tlsPort = static_cast<quint16>(tlsPort);
+        update.from = parser.value(updateFromOption);
+        if (const QString error = addUpdateRoutes(server, sample, update); !error.isEmpty()) {
+            return fail(error);
+        }
+    }
     addRegistryRoutes(server, sample);
     addPlacementsRoutes(server, sample);
+    addContentRoutes(server, sample);
     addStaticRoutes(server, sample);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         writeNotFound(responder);

@@ -1,12 +1,31 @@
 #pragma once
 
+#include <QHostAddress>
+#include <QString>
+
 class QHttpServer;
 class Sample;
+
+// What --offer-update serves: build `build` of the hub, an archive of the folder `from` (a
+// small sample when empty), offered in the registry's "linux" entry and served over https on
+// tlsPort.
+struct UpdateSettings
+{
+    QHostAddress host;
+    quint16 tlsPort = 8788;
+    QString from;
+    qint64 build = 491510;
+};
 
 // One registration function per feature, each in its own *_routes.cpp; main() calls them all.
 void addHealthRoutes(QHttpServer &server);
 void addRegistryRoutes(QHttpServer &server, const Sample &sample);
 // The placement lists for the hub and the pictures they show, drawn at start.
 void addPlacementsRoutes(QHttpServer &server, const Sample &sample);
+// The hub's content manifest and files from data/app-content/hub.
+void addContentRoutes(QHttpServer &server, const Sample &sample);
+// Makes the update archive and serves it; registered before the registry so its offer wins.
+// An error text when the update cannot be offered.
+QString addUpdateRoutes(QHttpServer &server, const Sample &sample, const UpdateSettings &settings);
 // Registered last: its patterns are the broadest below "/static/".
 void addStaticRoutes(QHttpServer &server, const Sample &sample);

@@ -1,0 +1,158 @@
+#include "replies.h"
+#include "routes.h"
+#include "sample_data.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// One archive for the run, made at start and served from memory (it is small, or a build
+// folder the developer chose).
+struct Archive
+{
+    QString name;
+    QByteArray bytes;
+    QString sha256;
+    qint64 build = 0;
+    QUrl url;
+};
+
+QString makeArchive(const UpdateSettings &settings, Archive &archive)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) {
+        return QStringLiteral("--offer-update needs the zip tool");
+    }
+    QTemporaryDir staging;
+    if (!staging.isValid()) {
+        return QStringLiteral("cannot make a temporary folder");
+    }
+    // The archive's first folder is the new install folder.
+    const QString top = QStringLiteral("hub-%1").arg(settings.build);
+    const QString topPath = staging.filePath(top);
+    if (settings.from.isEmpty()) {
+        QDir().mkpath(topPath);
+        QFile marker(topPath + QStringLiteral("/UPDATED.txt"));
+        if (!marker.open(QIODevice::WriteOnly)) {
+            return QStringLiteral("cannot write the sample update");
+        }
+        marker.write(QStringLiteral("Installed from the local platform server's offer of build "
+                                    "%1.\n")
+                         .arg(settings.build)
+                         .toUtf8());
+    } else if (!QDir(settings.from).exists() ||
+               !QFile::link(QDir(settings.from).absolutePath(), topPath)) {
+        return QStringLiteral("cannot use \"%1\" as the update's content").arg(settings.from);
+    }
+
+    archive.name = QStringLiteral("hub-%1-linux.zip").arg(settings.build);
+    const QString zipPath = staging.filePath(archive.name);
+    QProcess zip;
+    zip.setWorkingDirectory(staging.path());
+    // Links are followed: a build folder named by --update-from is packed as plain files.
+    zip.start(QStringLiteral("zip"),
+              {QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-X"), zipPath, top});
+    if (!zip.waitForFinished(120000) || zip.exitCode() != 0) {
+        return QStringLiteral("zip failed: %1")
+            .arg(QString::fromLocal8Bit(zip.readAllStandardError()));
+    }
+    QFile file(zipPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot read the archive");
+    }
+    archive.bytes = file.readAll();
+    archive.sha256 = QString::fromLatin1(
+        QCryptographicHash::hash(archive.bytes, QCryptographicHash::Sha256).toHex());
+    archive.build = settings.build;
+    return {};
+}
+
+// The sample registry with the hub's "linux" offer pointing at the archive.
+QByteArray registryWithOffer(const Sample &sample, const Archive &archive)
+{
+    QJsonObject document = sample.object(QStringLiteral("kelto-apps.json"));
+    QJsonArray apps = document.value(QStringLiteral("apps")).toArray();
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        QJsonObject app = apps.at(i).toObject();
+        if (app.value(QStringLiteral("id")).toString() != u"hub") {
+            continue;
+        }
+        app.insert(QStringLiteral("linux"), QJsonObject{{"build", archive.build},
+                                                        {"zip", archive.url.toString()},
+                                                        {"size", archive.bytes.size()},
+                                                        {"sha256", archive.sha256}});
+        apps.replace(i, app);
+    }
+    document.insert(QStringLiteral("apps"), apps);
+    return QJsonDocument(document).toJson(QJsonDocument::Compact);
+}
+
+void addArchiveRoute(QHttpServer &server, std::shared_ptr<const Archive> archive)
+{
+    server.route(QStringLiteral("/static/updates/<arg>"), QHttpServerRequest::Method::Get,
+                 [archive](const QString &name) {
+                     if (name != archive->name) {
+                         return notFoundReply();
+                     }
+                     return QHttpServerResponse(QByteArray("application/zip"), archive->bytes);
+                 });
+}
+
+} // namespace
+
+QString addUpdateRoutes(QHttpServer &server, const Sample &sample, const UpdateSettings &settings)
+{
+    auto archive = std::make_shared<Archive>();
+    if (const QString error = makeArchive(settings, *archive); !error.isEmpty()) {
+        return error;
+    }
+
+    // The app fetches archives over https only: a second listener speaks TLS with the test
+    // certificate (valid for localhost); the app trusts it through NUVORA_EXTRA_CA_CERTS.
+    QFile certFile(QStringLiteral(LOCAL_PLATFORM_CERT_DIR "/server.crt"));
+    QFile keyFile(QStringLiteral(LOCAL_PLATFORM_CERT_DIR "/server.key"));
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot read the certificate in " LOCAL_PLATFORM_CERT_DIR);
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+
+    auto *tlsServer = new QHttpServer(&server);
+    auto *listener = new QSslServer(tlsServer);
+    listener->setSslConfiguration(tls);
+    if (!listener->listen(settings.host, settings.tlsPort)) {
+        return QStringLiteral("cannot listen on %1:%2 for TLS: %3")
+            .arg(settings.host.toString())
+            .arg(settings.tlsPort)
+            .arg(listener->errorString());
+    }
+    tlsServer->bind(listener);
+    archive->url = QUrl(QStringLiteral("https://localhost:%1/static/updates/%2")
+                            .arg(listener->serverPort())
+                            .arg(archive->name));
+
+    addArchiveRoute(*tlsServer, archive);
+    addArchiveRoute(server, archive); // plain http too, for curl
+    // Registered before the registry's own route, so this one answers.
+    server.route(
+        QStringLiteral("/static/kelto-apps\\.json"), QHttpServerRequest::Method::Get,
+        [&sample, archive] { return jsonBytesReply(registryWithOffer(sample, *archive)); });
+
+    std::fprintf(stderr, "local_platform: offering build %lld at %s (%lld bytes)\n",
+                 static_cast<long long>(archive->build), qUtf8Printable(archive->url.toString()),
+                 static_cast<long long>(archive->bytes.size()));
+    return {};
+}
