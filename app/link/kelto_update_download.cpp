@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 constexpr std::chrono::milliseconds kHeadLimit = 30s;  // to the response head
 constexpr std::chrono::milliseconds kChunkLimit = 60s; // between chunks
 // What the network layer may hold before we take it: the archive never sits in memory.
-constexpr qint64 kReadBuffer = 1 << 20;
+constexpr qint64 kReadBuffer = 256 << 10;
 constexpr qint64 kReadStep = 256 << 10;
 // Hashing an archive already on disk, one step per turn of the event loop.
 constexpr qint64 kHashStep = 2 << 20;
