@@ -362,7 +362,8 @@ class TestUpdate : public QObject
     void manualUpdateShowsProgressThenInstalls()
     {
         const QByteArray half(kBody.size() / 2, 'a');
-        m_server->on(kArchiveUrlPath, Answer::inChunks({{half, 0}, {half, 400}}));
+        // The second half comes after a pause, long enough to look at the dialog in between.
+        m_server->on(kArchiveUrlPath, Answer::inChunks({{half, 0}, {half, 600}}));
         QWidget screen;
         screen.show();
         auto task = runKeltoUpdate(&screen, selfOffer());
@@ -371,10 +372,11 @@ class TestUpdate : public QObject
         QTRY_VERIFY((dialog = screen.findChild<KeltoUpdateDialog *>()));
         QVERIFY(dialog->isModal());
         QCOMPARE(dialog->windowTitle(), QString("🔗 NUVORA Hub"));
-        auto *text = dialog->findChild<QLabel *>("kelto-update-progress-text");
-        auto *bar = dialog->findChild<QProgressBar *>("kelto-update-progress-bar");
+        QPointer<QLabel> text = dialog->findChild<QLabel *>("kelto-update-progress-text");
+        QPointer<QProgressBar> bar = dialog->findChild<QProgressBar *>("kelto-update-progress-bar");
         QVERIFY(text && bar);
-        QTRY_COMPARE(text->text(), QString("Downloading…  50%"));
+        QTRY_VERIFY(text && text->text() == QString("Downloading…  50%"));
+        QVERIFY(bar);
         QCOMPARE(bar->maximum() > 0, true);
         QCOMPARE(bar->value(), bar->maximum() / 2);
 
@@ -392,14 +394,15 @@ class TestUpdate : public QObject
 
     void manualUpdateBarIsIndeterminateWithoutSizes()
     {
-        m_server->on(kArchiveUrlPath, Answer::inChunks({{"ab", 0}, {"cd", 400}}, false));
+        m_server->on(kArchiveUrlPath, Answer::inChunks({{"ab", 0}, {"cd", 600}}, false));
         QWidget screen;
         auto task = runKeltoUpdate(&screen, selfOffer());
         QPointer<KeltoUpdateDialog> dialog;
         QTRY_VERIFY((dialog = screen.findChild<KeltoUpdateDialog *>()));
-        auto *text = dialog->findChild<QLabel *>("kelto-update-progress-text");
-        auto *bar = dialog->findChild<QProgressBar *>("kelto-update-progress-bar");
+        QPointer<QLabel> text = dialog->findChild<QLabel *>("kelto-update-progress-text");
+        QPointer<QProgressBar> bar = dialog->findChild<QProgressBar *>("kelto-update-progress-bar");
         QTRY_COMPARE(m_server->requestCount(kArchiveUrlPath), 1);
+        QVERIFY(text && bar);
         QCOMPARE(text->text(), QString("Downloading…"));
         QCOMPARE(bar->maximum(), 0);
         QVERIFY(coro_test::waitFor(std::move(task)));

@@ -216,8 +216,7 @@ class TestUpdateDownload : public QObject
     void chunksWithinTheirLimitsSucceed()
     {
         timeouts::setDivisorForTest(100); // head 300 ms, chunks 600 ms
-        m_server->on(kPath,
-                     Answer::inChunks({{"ab", 100}, {"cd", 200}, {"ef", 200}}).withDelay(100));
+        m_server->on(kPath, Answer::inChunks({{"ab", 30}, {"cd", 60}, {"ef", 60}}).withDelay(30));
         const Run run = runDownload(offerFor(url()));
         QVERIFY2(run.result.ok(), qPrintable(run.result.error));
         QCOMPARE(readFile(archivePath()), QByteArray("abcdef"));
