@@ -138,19 +138,23 @@ QCoro::Task<bool> refreshKeltoRegistry(bool force)
     co_return co_await SharedTask<bool>::awaitFuture(*registry.fetch);
 }
 
+namespace {
+QCoro::Task<> loadCachedThenRefresh()
+{
+    co_await loadCached();
+    // Background refreshes: started here, awaited by nobody.
+    refreshKeltoRegistry(false);
+    refreshKeltoContent();
+}
+} // namespace
+
 QCoro::Task<> ensureKeltoRegistry()
 {
     auto &loading = state().loading;
     if (loading.finished()) {
         co_return;
     }
-    co_await loading.await([]() -> QCoro::Task<> {
-        co_await loadCached();
-        // Background refreshes: started here, awaited by nobody.
-        refreshKeltoRegistry(false);
-        refreshKeltoContent();
-        co_return;
-    });
+    co_await loading.await(loadCachedThenRefresh);
 }
 
 void resetKeltoRegistryForTest()

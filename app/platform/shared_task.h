@@ -27,7 +27,13 @@ public:
         return *m_future;
     }
 
-    QCoro::Task<T> await(Work work) { return awaitFuture(start(std::move(work))); }
+    // A template, so callers never build a std::function inside their co_await expression:
+    // GCC 12 destroys such temporaries twice.
+    template <typename F>
+    QCoro::Task<T> await(F &&work)
+    {
+        return awaitFuture(start(Work(std::forward<F>(work))));
+    }
 
     void reset() { m_future.reset(); }
 
