@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_content.h"
@@ -10,6 +11,8 @@
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
+
+using namespace test_files;
 
 namespace {
 
@@ -33,19 +36,7 @@ QByteArray manifest(const QJsonObject &files)
     return QJsonDocument(QJsonObject{{"files", files}}).toJson(QJsonDocument::Compact);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 const QByteArray kTips = QByteArrayLiteral("{\"tips\":[\"Drink water\"]}");
 const QByteArray kGreeting = QByteArrayLiteral("{\"hello\":\"नमस्ते\"}");

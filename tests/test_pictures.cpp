@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "platform/timeouts.h"
@@ -15,18 +16,10 @@
 using Answer = ScriptedServer::Answer;
 Q_DECLARE_METATYPE(ScriptedServer::Answer)
 
+using namespace test_files;
+
 namespace {
 
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 QImage loadPicture(const QUrl &url)
 {
@@ -52,7 +45,7 @@ class TestPictures : public QObject
         AppFixture app;
         ScriptedServer server;
         QVERIFY(server.listen());
-        server.on("/p.png", Answer::bytes(png(40, 20), "image/png").withDelay(30));
+        server.on("/p.png", Answer::bytes(pngBytes(40, 20), "image/png").withDelay(30));
         const QUrl url = server.url("/p.png");
 
         // Two views asking at once share one request.
@@ -76,7 +69,7 @@ class TestPictures : public QObject
         ScriptedServer server;
         QVERIFY(server.listen());
         const QUrl url = server.url("/p.png");
-        server.on("/p.png", Answer::bytes(png(40, 20), "image/png"));
+        server.on("/p.png", Answer::bytes(pngBytes(40, 20), "image/png"));
         QCOMPARE(loadPicture(url).size(), QSize(40, 20));
 
         const auto age = [&](qint64 seconds) {
@@ -87,7 +80,7 @@ class TestPictures : public QObject
         };
         age(2 * 24 * 3600);
         pictures::resetForTest();
-        server.on("/p.png", Answer::bytes(png(30, 30), "image/png"));
+        server.on("/p.png", Answer::bytes(pngBytes(30, 30), "image/png"));
         QCOMPARE(loadPicture(url).size(), QSize(30, 30));
         QCOMPARE(server.requestCount("/p.png"), 2);
 
@@ -102,12 +95,12 @@ class TestPictures : public QObject
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<Answer>("answer");
-        QTest::newRow("not found") << "/p.png" << Answer::withStatus(404, png(4, 4));
+        QTest::newRow("not found") << "/p.png" << Answer::withStatus(404, pngBytes(4, 4));
         QTest::newRow("html sent as png")
             << "/p.png" << Answer::bytes("<html>oops</html>", "image/png");
         QTest::newRow("empty") << "/p.png" << Answer::bytes({}, "image/png");
-        QTest::newRow("cut short") << "/p.png" << Answer::truncated(png(64, 64), 100000);
-        QTest::newRow("half a png") << "/p.png" << Answer::bytes(png(64, 64).left(60), "image/png");
+        QTest::newRow("cut short") << "/p.png" << Answer::truncated(pngBytes(64, 64), 100000);
+        QTest::newRow("half a png") << "/p.png" << Answer::bytes(pngBytes(64, 64).left(60), "image/png");
         QTest::newRow("too large") << "/p.png" << Answer::pattern(9 * 1024 * 1024);
         QTest::newRow("no answer") << "/p.png" << Answer::noAnswer();
     }
@@ -150,7 +143,7 @@ class TestPictures : public QObject
         ScriptedServer server;
         QVERIFY(server.listen());
         const QUrl url = server.url("/p.png");
-        server.on("/p.png", Answer::bytes(png(12, 12), "image/png"));
+        server.on("/p.png", Answer::bytes(pngBytes(12, 12), "image/png"));
         QDir().mkpath(pictures::cacheFolder());
         QFile file(pictures::cacheFile(url));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -158,12 +151,12 @@ class TestPictures : public QObject
         file.close();
         QCOMPARE(loadPicture(url).size(), QSize(12, 12));
         QCOMPARE(server.requestCount("/p.png"), 1);
-        QCOMPARE(QFileInfo(pictures::cacheFile(url)).size(), png(12, 12).size());
+        QCOMPARE(QFileInfo(pictures::cacheFile(url)).size(), pngBytes(12, 12).size());
     }
 
     void hugePictureIsScaledDown()
     {
-        const QImage image = pictures::decode(png(5000, 100));
+        const QImage image = pictures::decode(pngBytes(5000, 100));
         QCOMPARE(image.width(), 2048);
         QVERIFY(image.height() <= 41);
     }
@@ -173,7 +166,7 @@ class TestPictures : public QObject
         AppFixture app;
         ScriptedServer server;
         QVERIFY(server.listen());
-        server.on("/wide.png", Answer::bytes(png(800, 200), "image/png"));
+        server.on("/wide.png", Answer::bytes(pngBytes(800, 200), "image/png"));
         server.on("/bad.png", Answer::bytes("nope", "image/png"));
         QWidget window;
         auto *layout = new QVBoxLayout(&window);
@@ -208,7 +201,7 @@ class TestPictures : public QObject
         AppFixture app;
         ScriptedServer server;
         QVERIFY(server.listen());
-        server.on("/slow.png", Answer::bytes(png(10, 10), "image/png").withDelay(100));
+        server.on("/slow.png", Answer::bytes(pngBytes(10, 10), "image/png").withDelay(100));
         const QUrl url = server.url("/slow.png");
         auto *view = new NetworkImage(url.toString(), NetworkImage::Sizing::Natural);
         delete view;

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "link/kelto_place_countdown.h"
 #include "link/kelto_place_parts.h"
@@ -20,18 +21,10 @@
 
 using Answer = ScriptedServer::Answer;
 
+using namespace test_files;
+
 namespace {
 
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // JSON written with single quotes, so the tables stay readable.
 KeltoPlace item(const char *json)
@@ -406,7 +399,7 @@ class TestPlaceViews : public QObject
         AppFixture app;
         ScriptedServer server;
         QVERIFY(server.listen());
-        server.on("/banner.png", Answer::bytes(png(440, 110), "image/png"));
+        server.on("/banner.png", Answer::bytes(pngBytes(440, 110), "image/png"));
         server.on("/broken.png", Answer::bytes("not a picture", "image/png"));
         const QString base = server.baseUrl().toString();
         QWidget window;

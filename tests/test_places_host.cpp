@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_place_views.h"
@@ -18,6 +19,8 @@
 #include <QToolButton>
 
 using Answer = ScriptedServer::Answer;
+
+using namespace test_files;
 
 namespace {
 const QString kPath = QStringLiteral("/api/v1/apps/placements");
@@ -44,16 +47,6 @@ QStringList itemIds(const QWidget *root)
     return ids;
 }
 
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A window-sized page under the placements, painted plain white so the dim layer shows.
 QWidget *page()
@@ -199,7 +192,7 @@ class TestPlacesHost : public QObject
         AppFixture app;
         ScriptedServer server;
         QVERIFY(server.listen());
-        server.on("/b.png", Answer::bytes(png(400, 100), "image/png").withDelay(50));
+        server.on("/b.png", Answer::bytes(pngBytes(400, 100), "image/png").withDelay(50));
         QJsonObject image{{"id", "img"},
                           {"pos", "top"},
                           {"type", "image"},

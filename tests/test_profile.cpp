@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_link.h"
@@ -10,20 +11,10 @@
 
 using Profile = QMap<QString, QString>;
 
-namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using namespace test_files;
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+namespace {
+
 } // namespace
 
 class TestProfile : public QObject
@@ -64,20 +55,20 @@ private slots:
         QFETCH(QByteArray, bytes);
         m_app->clock.set(QDateTime::fromMSecsSinceEpoch(1765194600000LL, Qt::UTC));
         QCOMPARE(shareKeltoProfile(values), 20);
-        QCOMPARE(readAll(m_file), bytes);
+        QCOMPARE(readFile(m_file), bytes);
     }
 
     void shareReplacesEarlierContentWhole()
     {
-        writeAll(m_file, QByteArray(4096, 'x'));
+        writeFile(m_file, QByteArray(4096, 'x'));
         QCOMPARE(shareKeltoProfile({{"name", "A"}}), 20);
-        QVERIFY(readAll(m_file).startsWith("{\"name\":\"A\",\"_at\":\""));
+        QVERIFY(readFile(m_file).startsWith("{\"name\":\"A\",\"_at\":\""));
         QVERIFY(!QDir(m_app->root() + "/NUVORA").entryList(QDir::Files).join(',').contains('~'));
     }
 
     void shareGivesZeroWhenTheFolderCannotBeWritten()
     {
-        writeAll(m_app->root() + "/NUVORA", "a file where the folder should be");
+        writeFile(m_app->root() + "/NUVORA", "a file where the folder should be");
         QCOMPARE(shareKeltoProfile({{"name", "A"}}), 0);
     }
 
@@ -107,7 +98,7 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(Profile, profile);
-        writeAll(m_file, content);
+        writeFile(m_file, content);
         QCOMPARE(loadKeltoProfile(), profile);
     }
 

@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_apps.h"
@@ -23,6 +24,8 @@
 
 using Answer = ScriptedServer::Answer;
 
+using namespace test_files;
+
 namespace {
 
 const QString kRegistryPath = QStringLiteral("/static/kelto-apps.json");
@@ -34,19 +37,7 @@ QString updatesDir()
     return services::dirs().temporary() + QStringLiteral("/kelto_updates");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 KeltoApp appWithOffer(const QJsonObject &offer)
 {

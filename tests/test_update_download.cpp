@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_apps.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
+
+using namespace test_files;
 
 namespace {
 
@@ -43,19 +46,7 @@ KeltoUpdate offerFor(const QString &url, qint64 size = 0, const QString &sha256 
     return offer;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString sha256Of(const QByteArray &bytes)
 {

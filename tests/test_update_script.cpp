@@ -1,3 +1,4 @@
+#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_update.h"
@@ -16,6 +17,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+
+using namespace test_files;
 
 namespace {
 
@@ -67,18 +70,7 @@ try {
 Start-Process -FilePath $exe
 )PS";
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // Runs a program to its end (test code: blocking is fine here).
 bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
