@@ -2,6 +2,7 @@
 
 #include "page_stack.h" // hub_app.h needs it complete
 #include "hub_app.h"
+#include "platform/http_client.h"
 #include "platform/lifecycle.h"
 #include "platform/link_opener.h"
 #include "platform/services.h"
@@ -98,6 +99,8 @@ void *start(int argc, const char *const *argv)
     QCoreApplication::setOrganizationName(QStringLiteral("NUVORA"));
     QCoreApplication::setApplicationName(QStringLiteral("NUVORA Hub"));
     QApplication::setStyle(QStringLiteral("Fusion"));
+    // Pages start their fetches as they are built; they go out once the first frame is shown.
+    HttpClient::holdRequests();
     services::registerInOrder(services::desktopRegistrations());
     g_root = startHubApp();
     return static_cast<QWidget *>(g_root.data());
@@ -107,7 +110,14 @@ void stop()
 {
     delete g_root.data();
     services::clear();
+    // Requests still held belonged to the services just dropped: they end as failures.
+    HttpClient::releaseRequests();
     g_running = false;
+}
+
+void firstFrameShown()
+{
+    HttpClient::releaseRequests();
 }
 
 int registerSpeech(const NuvoraSpeechPlugin *plugin)
@@ -157,7 +167,13 @@ void requestExit(void (*answer)(void *token, int mayExit), void *token)
 }
 
 const NuvoraApp kApp = {
-    NUVORA_APP_ABI_VERSION, start, stop, registerSpeech, registerLinks, reportRegistrationFailure,
+    NUVORA_APP_ABI_VERSION,
+    start,
+    stop,
+    registerSpeech,
+    registerLinks,
+    reportRegistrationFailure,
+    firstFrameShown,
     requestExit,
 };
 

@@ -26,7 +26,7 @@
 #define NUVORA_APP_EXPORT
 #endif
 
-#define NUVORA_APP_ABI_VERSION 1
+#define NUVORA_APP_ABI_VERSION 2
 #define NUVORA_APP_ENTRY_SYMBOL "nuvora_app_entry"
 
 #ifdef __cplusplus
@@ -81,6 +81,10 @@ typedef struct NuvoraApp
 
     /* Prints the app's console line for a service that could not be registered. */
     void (*reportRegistrationFailure)(const char *service, const char *error);
+
+    /* The host calls this once, when the app's first frame is on the screen. Until then the
+       app holds back its network requests, so that nothing competes with that frame. */
+    void (*firstFrameShown)(void);
 
     /* The window was asked to close: runs the app's exit hooks (an update may start its
        installer) and then calls answer(token, 1) when the window may close, 0 when it must

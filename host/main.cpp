@@ -44,18 +44,15 @@ void followMilestones(EngineWindow &window)
         return;
     }
     QObject::connect(&window, &EngineWindow::controllerCreated, &window,
-                     [&window](ViewController *controller) {
+                     [](ViewController *controller) {
                          QObject::connect(controller, &ViewController::frameDrawn, controller,
-                                          [&window, controller] {
-                                              if (!window.isVisible()) {
-                                                  if (controller->framesDrawn() == 1) {
-                                                      startup_probe::mark("frame");
-                                                  }
-                                              } else if (window.property("painted").isNull()) {
-                                                  window.setProperty("painted", true);
-                                                  startup_probe::mark("painted");
+                                          [controller] {
+                                              if (controller->framesDrawn() == 1) {
+                                                  startup_probe::mark("frame");
                                               }
                                           });
+                         QObject::connect(controller, &ViewController::firstFrameShown,
+                                          [] { startup_probe::mark("painted"); });
                          QObject::connect(controller, &ViewController::exitRequested,
                                           [] { startup_probe::mark("close-requested"); });
                          QObject::connect(controller, &ViewController::exitAnswered,
@@ -87,7 +84,6 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
     QApplication application(toolkitArgc, toolkitArgv);
     // The window's own close decides when the run ends, after the app's exit hooks.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/solvane/solvane.ico")));
     QGuiApplication::setDesktopFileName(QStringLiteral("solvane"));
 #ifdef Q_OS_WIN
     NonClientDpiScaling nonClientDpiScaling;
@@ -96,6 +92,15 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
 
     EngineWindow window(EngineSettings::forProgramFolder(QCoreApplication::applicationDirPath(),
                                                          std::move(entryArguments)));
+    // Reading the icon's seven images costs more than the window's first frame: it comes once
+    // that frame is on the screen.
+    QObject::connect(&window, &EngineWindow::controllerCreated, &window,
+                     [](ViewController *controller) {
+                         QObject::connect(controller, &ViewController::firstFrameShown, [] {
+                             QApplication::setWindowIcon(
+                                 QIcon(QStringLiteral(":/solvane/solvane.ico")));
+                         });
+                     });
     followMilestones(window);
     ShowProbe showProbe;
     if (startup_probe::enabled()) {

@@ -4,9 +4,12 @@
 #include "coro_test.h"
 #include "engine/view_controller.h"
 #include "engine_window.h"
+#include "link/kelto_registry.h"
 #include "plugins/speech_plugin.h"
+#include "scripted_server.h"
 #include <stdexcept>
 #include "platform/config.h"
+#include "platform/http_client.h"
 #include "platform/lifecycle.h"
 #include "platform/link_opener.h"
 #include "platform/services.h"
@@ -91,6 +94,23 @@ private:
     int m_saved = -1;
 };
 
+// Waits until the app's first frame is on the screen and its start-up fetches, released by
+// that frame, have failed against the closed port: an app stopped with a request in flight
+// leaves that request's coroutines waiting for good.
+void waitUntilSettled(EngineWindow &window)
+{
+    QTRY_VERIFY(window.controller() && window.controller()->hasShownFrame());
+    QTest::qWait(100);
+}
+
+// What a slow exit hook waits for.
+class Gate final : public QObject
+{
+    Q_OBJECT
+signals:
+    void opened();
+};
+
 class LinkCatcher final : public QObject
 {
     Q_OBJECT
@@ -121,6 +141,7 @@ private slots:
 
     void init() { lifecycle::resetForTest(); }
 
+
     void showsOnlyAfterTheFirstFrame()
     {
         EngineWindow window(buildSettings());
@@ -133,6 +154,7 @@ private slots:
         QTRY_VERIFY(window.isVisible());
         QVERIFY(watcher.framesAtShow >= 1);
         QCOMPARE(window.child(), window.controller()->view());
+        waitUntilSettled(window);
     }
 
     void placesTheWindowByTheMonitorDpi()
@@ -149,6 +171,7 @@ private slots:
         QCOMPARE(window.size(), QSize(1280, 720));
         // The app's view was created at the client area's size, before anything was shown.
         QCOMPARE(window.controller()->view()->size(), QSize(1280, 720));
+        waitUntilSettled(window);
     }
 
     void viewCoversTheClientAreaAndTakesTheFocus()
@@ -156,6 +179,7 @@ private slots:
         EngineWindow window(buildSettings());
         QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
         QTRY_VERIFY(window.isVisible());
+        waitUntilSettled(window);
         QWidget *view = window.child();
         QVERIFY(view);
         QCOMPARE(view->geometry(), window.rect());
@@ -173,42 +197,53 @@ private slots:
         QVERIFY(focused && (focused == view || view->isAncestorOf(focused)));
     }
 
-    void closeWaitsForTheExitHooksThenEndsTheLoop()
+    void networkWaitsUntilTheFirstFrameIsShown()
     {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.setFallback([](const ScriptedServer::Request &) {
+            return ScriptedServer::Answer::withStatus(404);
+        });
+        setPlatformBaseUrlForTest(server.baseUrl().toString());
+        resetKeltoRegistryForTest(); // earlier tests' runs already fetched it once
+
         EngineWindow window(buildSettings());
+        int requestsWhenShown = -1;
+        connect(&window, &EngineWindow::controllerCreated, this,
+                [&requestsWhenShown, &server](ViewController *controller) {
+                    connect(controller, &ViewController::firstFrameShown, controller,
+                            [&requestsWhenShown, &server] {
+                                requestsWhenShown = server.requestCount();
+                            });
+                });
         QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
-        QTRY_VERIFY(window.isVisible());
-        window.setQuitOnClose(true);
-        QSignalSpy destroyed(&window, &HostWindow::windowDestroyed);
+        // The home page asks for the catalogue as it is built; it goes out after the frame.
+        QTRY_VERIFY(server.requestCount() > 0);
+        QCOMPARE(requestsWhenShown, 0);
+        waitUntilSettled(window);
+        setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
+    }
 
-        // A hook that is still busy when the close arrives: the window must wait for it.
-        QObject gate;
-        int hookRuns = 0;
-        bool visibleDuringHook = false;
-        lifecycle::addExitHook([&]() -> QCoro::Task<> {
-            ++hookRuns;
-            visibleDuringHook = window.isVisible();
-            co_await qCoro(&gate, &QObject::objectNameChanged);
-        });
+    void heldRequestOfAClientThatWentAwayFails()
+    {
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.on(QStringLiteral("/x"), ScriptedServer::Answer::text("x"));
+        HttpClient::holdRequests();
+        auto client = std::make_unique<HttpClient>();
+        HttpRequest request;
+        request.url = server.url(QStringLiteral("/x"));
+        QCoro::Task<HttpResponse> held = client->send(request);
+        QCoro::Task<HttpResponse> kept = HttpClient().send(request); // gone at once as well
+        client.reset();
+        HttpClient::releaseRequests();
+        QCOMPARE(coro_test::waitFor(std::move(held)).failure, HttpFailure::Network);
+        QCOMPARE(coro_test::waitFor(std::move(kept)).failure, HttpFailure::Network);
+        QCOMPARE(server.requestCount(), 0);
 
-        QEventLoop loop;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(-1); });
-        guard.start(20000);
-        QTimer::singleShot(0, &window, [&] {
-            window.close();
-            window.close(); // a second request shares the first one's answer
-            QVERIFY(window.isVisible());
-            QTimer::singleShot(0, &gate, [&gate] { gate.setObjectName(QStringLiteral("go")); });
-        });
-        QCOMPARE(loop.exec(), 0); // quitOnClose ends the loop with code 0
-
-        QCOMPARE(hookRuns, 1);
-        QVERIFY(visibleDuringHook);
-        QVERIFY(!window.isVisible());
-        QCOMPARE(destroyed.count(), 1);
-        QVERIFY(!window.controller()); // the app stopped with the window
+        // Without a hold the same request goes straight out.
+        HttpClient live;
+        QVERIFY(coro_test::waitFor(live.send(request)).isOk());
     }
 
     void pluginsRegisterSpeechFirstThenLinks()
@@ -224,6 +259,7 @@ private slots:
     {
         EngineWindow window(buildSettings());
         QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
+        waitUntilSettled(window);
 
         // Link opening goes app → contract → plug-in → the system's handler, and the app's
         // own scheme rule still holds.
@@ -248,6 +284,7 @@ private slots:
     {
         EngineWindow window(buildSettings(), {});
         QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
+        waitUntilSettled(window);
         Engine &engine = *window.controller()->engine();
 
         QStringList ran;
@@ -291,6 +328,47 @@ private slots:
         QFETCH(double, appRate);
         QFETCH(double, voiceRate);
         QVERIFY(qAbs(SpeechPlugin::voiceRate(appRate) - voiceRate) < 1e-9);
+    }
+
+    // Last of all: the application-wide exit that quitOnClose asks for ends every local event
+    // loop started after it in this process as well.
+    void closeWaitsForTheExitHooksThenEndsTheLoop()
+    {
+        EngineWindow window(buildSettings());
+        QVERIFY(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}));
+        QTRY_VERIFY(window.isVisible());
+        waitUntilSettled(window);
+        window.setQuitOnClose(true);
+        QSignalSpy destroyed(&window, &HostWindow::windowDestroyed);
+
+        // A hook that is still busy when the close arrives: the window must wait for it.
+        Gate gate;
+        int hookRuns = 0;
+        bool visibleDuringHook = false;
+        lifecycle::addExitHook([&]() -> QCoro::Task<> {
+            ++hookRuns;
+            visibleDuringHook = window.isVisible();
+            co_await qCoro(&gate, &Gate::opened);
+        });
+
+        QEventLoop loop;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, [&loop] { loop.exit(-1); });
+        guard.start(20000);
+        QTimer::singleShot(0, &window, [&] {
+            window.close();
+            window.close(); // a second request shares the first one's answer
+            QVERIFY(window.isVisible());
+            QTimer::singleShot(0, &gate, &Gate::opened);
+        });
+        QCOMPARE(loop.exec(), 0); // quitOnClose ends the loop with code 0
+
+        QCOMPARE(hookRuns, 1);
+        QVERIFY(visibleDuringHook);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(destroyed.count(), 1);
+        QVERIFY(!window.controller()); // the app stopped with the window
     }
 
 private:

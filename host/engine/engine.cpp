@@ -45,7 +45,7 @@ bool complete(const NuvoraApp &app)
 {
     return app.abiVersion == NUVORA_APP_ABI_VERSION && app.start && app.stop &&
            app.registerSpeech && app.registerLinks && app.reportRegistrationFailure &&
-           app.requestExit;
+           app.firstFrameShown && app.requestExit;
 }
 
 } // namespace

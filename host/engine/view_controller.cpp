@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ ViewController::~ViewController()
     if (m_view) {
         m_view->removeEventFilter(this);
     }
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
     m_engine->setRunning(false);
     m_engine->app().stop();
 }
@@ -93,13 +97,42 @@ void ViewController::drawOffscreen()
 
 bool ViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_view && event->type() == QEvent::Paint && !m_frameQueued) {
-        // The view paints right after this look, its children after it; the frame is done once
-        // the event loop comes round again.
-        m_frameQueued = true;
-        QMetaObject::invokeMethod(this, &ViewController::finishFrame, Qt::QueuedConnection);
+    const QEvent::Type type = event->type();
+    if (watched == m_view && type == QEvent::Paint) {
+        // Off screen the view itself is painted (its children after it).
+        queueFrame();
+    } else if (watched == m_window &&
+               (type == QEvent::UpdateRequest ||
+                (type == QEvent::Expose && m_window->isExposed()))) {
+        // On screen the window paints whatever part of the view changed and puts it on the
+        // screen while it handles these; the view's own widget is skipped where its children
+        // cover it, so its paint alone does not tell.
+        queueFrame();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ViewController::queueFrame()
+{
+    if (m_frameQueued) {
+        return;
+    }
+    // The frame is done once the event loop comes round again.
+    m_frameQueued = true;
+    QMetaObject::invokeMethod(this, &ViewController::finishFrame, Qt::QueuedConnection);
+}
+
+void ViewController::watchWindow(QWidget *window)
+{
+    QWindow *handle = window ? window->windowHandle() : nullptr;
+    if (!handle || handle == m_window) {
+        return;
+    }
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    m_window = handle;
+    m_window->installEventFilter(this);
 }
 
 void ViewController::finishFrame()
@@ -107,11 +140,21 @@ void ViewController::finishFrame()
     m_frameQueued = false;
     ++m_frames;
     emit frameDrawn();
+    if (!m_firstShownReported && m_view && m_view->isVisible()) {
+        m_firstShownReported = true;
+        m_engine->app().firstFrameShown();
+        emit firstFrameShown();
+    }
     m_engine->frameDrawn();
 }
 
 bool ViewController::handleTopLevelEvent(QWidget *window, QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        // The native window exists from here on; its frames are the view's frames.
+        watchWindow(window);
+        return false;
+    }
     if (event->type() != QEvent::Close || m_exitAllowed) {
         return false;
     }

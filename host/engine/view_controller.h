@@ -9,6 +9,7 @@
 
 class QEvent;
 class QWidget;
+class QWindow;
 
 // The running app and its view. Creating it starts the app (its service registration, its
 // entry point, its root); destroying it stops the app. It tells when a frame of the view has
@@ -36,9 +37,12 @@ public:
     bool handleTopLevelEvent(QWidget *window, QEvent *event);
 
     int framesDrawn() const { return m_frames; }
+    bool hasShownFrame() const { return m_firstShownReported; }
 
 signals:
     void frameDrawn();
+    // The first frame that reached the screen; the app was told so too.
+    void firstFrameShown();
     void exitRequested();
     void exitAnswered(bool mayExit);
 
@@ -51,10 +55,15 @@ private:
     void finishFrame();
     void answerExit(QWidget *window, bool mayExit);
 
+    void watchWindow(QWidget *window);
+    void queueFrame();
+
     std::unique_ptr<Engine> m_engine;
     QPointer<QWidget> m_view;
+    QPointer<QWindow> m_window; // the native window the view is shown in
     int m_frames = 0;
     bool m_frameQueued = false;
+    bool m_firstShownReported = false;
     bool m_offscreenQueued = false;
     bool m_exitPending = false;
     bool m_exitAllowed = false;
