@@ -1,6 +1,5 @@
 #include "app_entry.h"
 
-#include "page_stack.h" // hub_app.h needs it complete
 #include "hub_app.h"
 #include "platform/http_client.h"
 #include "platform/lifecycle.h"
