@@ -219,6 +219,5 @@ class TestContent : public QObject
     }
 };
 
-Q_DECLARE_METATYPE(ScriptedServer::Answer)
 QTEST_GUILESS_MAIN(TestContent)
 #include "test_content.moc"

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 using Answer = ScriptedServer::Answer;
-Q_DECLARE_METATYPE(ScriptedServer::Answer)
 
 using namespace test_files;
 

@@ -12,7 +12,6 @@
 #include <QTimeZone>
 
 using Answer = ScriptedServer::Answer;
-Q_DECLARE_METATYPE(ScriptedServer::Answer)
 
 namespace {
 const QString kPath = QStringLiteral("/api/v1/apps/placements");

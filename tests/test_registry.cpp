@@ -276,6 +276,5 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(ScriptedServer::Answer)
 QTEST_GUILESS_MAIN(TestRegistry)
 #include "test_registry.moc"

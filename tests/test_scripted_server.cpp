@@ -30,7 +30,6 @@ bool finish(QNetworkReply *reply, int timeoutMs = 10000)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ScriptedServer::Answer)
 
 class TestScriptedServer : public QObject
 {

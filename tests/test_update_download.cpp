@@ -297,6 +297,5 @@ class TestUpdateDownload : public QObject
     }
 };
 
-Q_DECLARE_METATYPE(ScriptedServer::Answer)
 QTEST_GUILESS_MAIN(TestUpdateDownload)
 #include "test_update_download.moc"

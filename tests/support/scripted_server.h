@@ -171,3 +171,4 @@ private:
 };
 
 Q_DECLARE_METATYPE(ScriptedServer::Request)
+Q_DECLARE_METATYPE(ScriptedServer::Answer)
