@@ -11,6 +11,9 @@
 #include "scripted_server.h"
 #include "widgets/picture_cache.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkReply>
 #include <QTimeZone>
 
 namespace {
@@ -35,6 +38,8 @@ AppFixture::AppFixture()
 {
     services::setDirs(std::make_unique<FixedDirs>(m_dir.path()));
     services::setHttp(std::make_unique<HttpClient>());
+    // Nothing listens on the discard port: a test that names no server fails fast offline.
+    setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
     setCatalogForTest({});
     appLang().set(QStringLiteral("en"));
     resetKeltoRegistryForTest();
@@ -49,7 +54,22 @@ AppFixture::~AppFixture()
     KeltoPlaces::resetForTest();
     pictures::resetForTest();
     appLang().set(QStringLiteral("en"));
+    settleRequests();
     services::clear();
+}
+
+void AppFixture::settleRequests()
+{
+    // Background fetches a test started (the root's catalogue, placements, content) end before
+    // their client goes; a reply deleted with its manager would leave its caller suspended.
+    QDeadlineTimer deadline(5000);
+    const auto pending = [] {
+        return !services::http().manager().findChildren<QNetworkReply *>().isEmpty();
+    };
+    while (pending() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 void AppFixture::useServer(const QUrl &baseUrl)
