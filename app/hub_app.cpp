@@ -5,6 +5,7 @@
 #include "page_stack.h"
 #include "theme/theme.h"
 
+#include <QLocale>
 #include <QVBoxLayout>
 
 HubApp::HubApp(QWidget *parent) : QWidget(parent)
@@ -46,6 +47,9 @@ void HubApp::rebuild()
 
 HubApp *startHubApp()
 {
+    // The toolkit's own texts and formats (date picker, field menus) stay US English whatever
+    // language the app shows.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     initI18n();
     return new HubApp;
 }
