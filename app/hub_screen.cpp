@@ -164,6 +164,20 @@ QWidget *HubScreen::buildHeader()
     language->setToolTip(t(QStringLiteral("Language")));
     language->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(language);
+    // Filled when first opened: the 17 native names need a font for every Indian script, which
+    // start-up should not pay for.
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        if (menu->isEmpty()) {
+            fillLanguageMenu(menu);
+        }
+    });
+    language->setMenu(menu);
+    bar->addAction(language);
+    return bar;
+}
+
+void HubScreen::fillLanguageMenu(QMenu *menu)
+{
     for (const AppLanguage &lang : appLanguages()) {
         QAction *action = menu->addAction(lang.nativeName);
         action->setCheckable(true);
@@ -176,9 +190,6 @@ QWidget *HubScreen::buildHeader()
                 qApp, [code] { setLang(code); }, Qt::QueuedConnection);
         });
     }
-    language->setMenu(menu);
-    bar->addAction(language);
-    return bar;
 }
 
 void HubScreen::render()

@@ -62,6 +62,7 @@ class HubScreen final : public QWidget
   private:
     void render();
     QWidget *buildHeader();
+    void fillLanguageMenu(QMenu *menu);
     QWidget *buildSection(const KeltoSection &section, const QList<KeltoApp> &apps);
     void openApp(const KeltoApp &app);
 

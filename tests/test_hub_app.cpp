@@ -54,6 +54,7 @@ class TestHubApp : public QObject
         }
         auto *language = home->findChild<QToolButton *>(QStringLiteral("hub-language"));
         QVERIFY(language && language->menu());
+        emit language->menu()->aboutToShow(); // the menu is filled when first opened
         QCOMPARE(language->menu()->actions().size(), appLanguages().size());
     }
 

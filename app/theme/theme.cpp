@@ -355,6 +355,18 @@ QPalette makePalette(const HudPalette &p)
 
 } // namespace
 
+QStringList hudFontFamilies()
+{
+    // The emoji and Indian-script faces come right after the text face: a character the text
+    // face lacks is then found at once instead of after a walk through every installed font.
+#ifdef Q_OS_WIN
+    return {QStringLiteral("Segoe UI"), QStringLiteral("Segoe UI Emoji"),
+            QStringLiteral("Nirmala UI")};
+#else
+    return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")};
+#endif
+}
+
 HudTheme buildHudTheme(HudBrightness brightness)
 {
     const HudPalette &p = hud::palette(brightness);
@@ -363,6 +375,7 @@ HudTheme buildHudTheme(HudBrightness brightness)
     theme.palette = makePalette(p);
     theme.styleSheet = hudStyleSheet(p, hudComponents(brightness));
     theme.font = QApplication::font();
+    theme.font.setFamilies(hudFontFamilies());
     theme.font.setPixelSize(14);
     return theme;
 }

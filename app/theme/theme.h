@@ -84,6 +84,9 @@ struct HudTheme
 
 // The whole look for one brightness: the palette, the base font and one stylesheet generated
 // from the palette and component tables.
+// The font families of the look, in fall-back order.
+QStringList hudFontFamilies();
+
 HudTheme buildHudTheme(HudBrightness brightness);
 
 // Installs the theme on the running application: Fusion under the hud proxy style, the
