@@ -119,6 +119,17 @@ private slots:
         QCOMPARE(app.emoji, QString());
     }
 
+    void hubRowIsThisApp()
+    {
+        const KeltoApp &hub = builtInApps().constFirst();
+        QCOMPARE(hub.id, QStringLiteral("hub"));
+        QCOMPARE(hub.scheme, QStringLiteral("keltohub"));
+        QCOMPARE(hub.package, QStringLiteral("com.kelto.solvane"));
+        QCOMPARE(hub.web, QStringLiteral("hub"));
+        QCOMPARE(hub.section, QStringLiteral("general"));
+        QCOMPARE(builtInApps().size(), 21);
+    }
+
     void bySectionKeepsSectionOrderAndSkipsEmpty()
     {
         AppFixture fixture;

@@ -312,6 +312,27 @@ class TestUpdate : public QObject
         QCOMPARE(m_server->requestCount(), requests);
     }
 
+    void screenClosedDuringTheDownloadStillArmsTheInstall()
+    {
+        m_server->on(kRegistryPath, Answer::json(registryOffering(QJsonObject{
+                                        {"build", 491500},
+                                        {"zip", m_server->url(kArchiveUrlPath).toString()},
+                                        {"size", kBody.size()}})));
+        m_server->on(kArchiveUrlPath, Answer::bytes(kBody).withDelay(100));
+        auto *screen = new QWidget;
+        auto check = keltoCheckForUpdates(screen);
+        QTRY_COMPARE(m_server->requestCount(kArchiveUrlPath), 1);
+        delete screen; // the page goes while its download is under way
+        QVERIFY(coro_test::waitFor(std::move(check)));
+
+        // The download is kept and installs on exit; there is no page left for the notice.
+        const QString archive = QDir::toNativeSeparators(updatesDir() + "/hub-491500.zip");
+        QCOMPARE(readFile(archive), kBody);
+        QVERIFY(m_app->prefs.text("kelto.update.ready"));
+        QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+        verifyStartedInstall(archive, false);
+    }
+
     void backgroundCheckWithoutOffer()
     {
         m_server->on(kRegistryPath, Answer::json(registryOffering(std::nullopt)));

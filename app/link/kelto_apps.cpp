@@ -95,6 +95,7 @@ const QList<KeltoApp> &builtInApps()
             builtIn("upay", "NUVORA Upay", "🏠", "upay",
                     "Simple Vaastu remedies for homes and shops.", "vaastu"),
         };
+        list.first().package = QStringLiteral("com.kelto.solvane"); // the host program's id
         return list;
     }();
     return apps;
