@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -268,6 +270,46 @@ class TestPlacesHost : public QObject
         rig.host->popup()->findChild<QToolButton *>("kelto-place-close-second")->click();
         QTRY_VERIFY(!rig.host->popup());
         QCOMPARE(rig.host->findChildren<KeltoPlacePopup *>().size(), 0);
+    }
+
+    void popupStaysAboveStripsThatArriveLater()
+    {
+        Rig rig;
+        rig.app.prefs.setText("kelto.places.en",
+                              QString::fromUtf8(QJsonDocument(QJsonArray{place("a", "top"),
+                                                                         place("p", "popup")})
+                                                    .toJson(QJsonDocument::Compact)));
+        rig.start({place("b", "top"), place("p", "popup")});
+        QTRY_COMPARE(itemIds(rig.host->topStrip()), QStringList({"b"}));
+        const QPoint onStrip = rig.host->topStrip()->geometry().center();
+        QWidget *hit = rig.host->childAt(onStrip);
+        QVERIFY(hit == rig.host->popup() || rig.host->popup()->isAncestorOf(hit));
+    }
+
+    void popupHoldsTheKeyboard()
+    {
+        Rig rig;
+        QWidget *content = page();
+        auto *field = new QLineEdit(content);
+        field->setObjectName("page-field");
+        bool windowKeyFired = false;
+        auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), content);
+        back->setContext(Qt::WindowShortcut);
+        QObject::connect(back, &QShortcut::activated, [&] { windowKeyFired = true; });
+        rig.server.on(kPath, Answer::json(replyWith({place("p", "popup")})));
+        rig.host = std::make_unique<KeltoPlacesHost>(content);
+        rig.host->resize(800, 600);
+        rig.host->show();
+        field->setFocus();
+        QVERIFY(startAndWait());
+        QTRY_VERIFY(rig.host->popup());
+        QVERIFY(QTest::qWaitForWindowActive(rig.host.get()));
+        QTRY_VERIFY(!field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        QVERIFY(!windowKeyFired);
+        QCOMPARE(field->text(), QString());
+        QVERIFY(rig.host->popup()); // only its close button removes it
     }
 
     void closingAStripItemLeavesTheOthers()

@@ -204,7 +204,15 @@ KeltoPlacePopup::KeltoPlacePopup(const KeltoPlace &item, QWidget *parent) : QWid
     frame->addWidget(m_scroll);
     m_item->installEventFilter(this);
     m_panel->installEventFilter(this);
+    // The keyboard belongs to the pop-up while it is up, as the mouse does.
+    setFocusPolicy(Qt::StrongFocus);
     placePanel();
+}
+
+void KeltoPlacePopup::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::PopupFocusReason);
 }
 
 void KeltoPlacePopup::placePanel()
@@ -239,6 +247,8 @@ bool KeltoPlacePopup::event(QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::Wheel:
+    // Window-wide keys (back, zoom) must not act on the page under the layer.
+    case QEvent::ShortcutOverride:
         event->accept();
         return true;
     default:

@@ -66,9 +66,11 @@ void KeltoPlacesHost::rebuild()
         if (popup) {
             m_popup = new KeltoPlacePopup(*popup, this);
             m_popup->setGeometry(rect());
-            m_popup->raise();
             m_popup->show();
         }
+    }
+    if (m_popup) {
+        m_popup->raise(); // a strip built just now must not cover the dim layer
     }
 }
 

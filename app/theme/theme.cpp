@@ -387,9 +387,10 @@ void applyHudTheme(const HudTheme &theme)
     QApplication::setStyle(new HudStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     QApplication::setPalette(theme.palette);
     QApplication::setFont(theme.font);
-    // Every plain push button reads as the outlined kind until a page picks another.
-    QApplication::setFont(hudFont(HudText::OutlinedButton), "QPushButton");
     qApp->setStyleSheet(theme.styleSheet);
+    // Every plain push button reads as the outlined kind until a page picks another. Set
+    // after the style sheet: installing the first sheet resets the per-class fonts.
+    QApplication::setFont(hudFont(HudText::OutlinedButton), "QPushButton");
 }
 
 namespace hud {
