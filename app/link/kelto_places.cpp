@@ -155,12 +155,9 @@ void close(const QString &id)
 void open(const QString &link)
 {
     const QUrl url(link.trimmed());
-    static const QStringList schemes = {QStringLiteral("https"), QStringLiteral("http"),
-                                        QStringLiteral("tel"), QStringLiteral("mailto")};
-    if (!url.isValid() || !schemes.contains(url.scheme().toLower())) {
-        return;
+    if (LinkOpener::isOpenable(url)) {
+        services::links().open(url);
     }
-    services::links().open(url);
 }
 
 QString today()
