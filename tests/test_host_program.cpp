@@ -240,7 +240,7 @@ private slots:
         run.signal(SIGTERM);
         QVERIFY(run.finish());
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY2(run.process().exitCode() == 0, qPrintable(run.otherLines().join(u'\n')));
     }
 
     void brokenAppLibraryEndsWithOneLine_data()

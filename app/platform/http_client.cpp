@@ -2,6 +2,7 @@
 
 #include "timeouts.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -62,6 +63,19 @@ HttpClient::HttpClient(std::optional<QSslConfiguration> tls) : m_tls(std::move(t
 }
 
 HttpClient::~HttpClient() = default;
+
+void HttpClient::abortAll()
+{
+    const QList<QNetworkReply *> replies = m_manager.findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        reply->abort();
+    }
+    // The awaiting callers resume from the event loop; give them their turn now.
+    for (int round = 0; round < 3 && !replies.isEmpty(); ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
 
 QNetworkReply *HttpClient::start(const HttpRequest &request)
 {

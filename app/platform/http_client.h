@@ -62,6 +62,10 @@ public:
 
     QNetworkAccessManager &manager() { return m_manager; }
 
+    // Ends every request in flight as a failure and lets their callers run on; called before
+    // the client goes, so no caller is left waiting on a reply deleted with the manager.
+    void abortAll();
+
     // While requests are held, send() waits before it touches the network, and its time-out
     // starts only when the hold ends. The app holds them from its start until its first frame
     // is on the screen, so that nothing competes with that frame. Streaming start() is not

@@ -72,7 +72,13 @@ Speech *speech() { return registry().speech.get(); }
 void setPrefs(std::unique_ptr<PreferencesStore> store) { registry().prefs = std::move(store); }
 void setDirs(std::unique_ptr<PlatformDirs> dirs) { registry().dirs = std::move(dirs); }
 void setLinks(std::unique_ptr<LinkOpener> opener) { registry().links = std::move(opener); }
-void setHttp(std::unique_ptr<HttpClient> client) { registry().http = std::move(client); }
+void setHttp(std::unique_ptr<HttpClient> client)
+{
+    if (registry().http) {
+        registry().http->abortAll();
+    }
+    registry().http = std::move(client);
+}
 void setClock(std::unique_ptr<Clock> clock) { registry().clock = std::move(clock); }
 void setProcesses(std::unique_ptr<Processes> processes)
 {
@@ -83,6 +89,9 @@ void setSpeech(std::unique_ptr<Speech> speech) { registry().speech = std::move(s
 
 void clear()
 {
+    if (registry().http) {
+        registry().http->abortAll(); // while the other services are still there for its callers
+    }
     registry() = Registry{};
 }
 

@@ -35,7 +35,8 @@ void setProcesses(std::unique_ptr<Processes> processes);
 void setSecrets(std::unique_ptr<SecretStore> store);
 void setSpeech(std::unique_ptr<Speech> speech);
 
-// Drops every registered service (tests, and the end of the run).
+// Drops every registered service (tests, and the end of the run); requests still in flight
+// end first, as failures.
 void clear();
 
 // One registration step: its service name and the work that may throw std::exception.

@@ -11,9 +11,6 @@
 #include "scripted_server.h"
 #include "widgets/picture_cache.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QNetworkReply>
 #include <QTimeZone>
 
 namespace {
@@ -54,22 +51,7 @@ AppFixture::~AppFixture()
     KeltoPlaces::resetForTest();
     pictures::resetForTest();
     appLang().set(QStringLiteral("en"));
-    settleRequests();
     services::clear();
-}
-
-void AppFixture::settleRequests()
-{
-    // Background fetches a test started (the root's catalogue, placements, content) end before
-    // their client goes; a reply deleted with its manager would leave its caller suspended.
-    QDeadlineTimer deadline(5000);
-    const auto pending = [] {
-        return !services::http().manager().findChildren<QNetworkReply *>().isEmpty();
-    };
-    while (pending() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 void AppFixture::useServer(const QUrl &baseUrl)

@@ -25,9 +25,6 @@ public:
 
     QString root() const { return m_dir.path(); }
 
-    // Runs the event loop until no request of the app is in flight (at most 5 s).
-    static void settleRequests();
-
     MemoryPreferences &prefs;
     RecordingLinkOpener &links;
     RecordingProcesses &processes;
