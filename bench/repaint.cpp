@@ -1,10 +1,7 @@
 // Repainting the home page inside the zoom view, at normal size and at four times: the whole
 // 1280 × 720 window is painted again, as after a page change or a language switch.
+#include "../tools/offline_app.h"
 #include "hub_app.h"
-#include "i18n/i18n.h"
-#include "platform/config.h"
-#include "platform/preferences.h"
-#include "platform/services.h"
 #include "widgets/hud_background.h"
 
 #include <QApplication>
@@ -53,11 +50,7 @@ Figures measure(QWidget &view, int runs)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    services::setPrefs(std::make_unique<MemoryPreferences>());
-    // No server: the page shows exactly the built-in catalogue and no placements, so every
-    // run draws the same thing.
-    setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
-    initI18n();
+    useOfflineApp();
     const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
 
     HubApp root;

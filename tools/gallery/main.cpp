@@ -1,12 +1,9 @@
 // Renders the views of the visual kit into PNG files, one file per view.
 
+#include "../offline_app.h"
 #include "hub_app.h"
-#include "i18n/i18n.h"
 #include "link/kelto_zoom.h"
 #include "page_stack.h"
-#include "platform/config.h"
-#include "platform/preferences.h"
-#include "platform/services.h"
 #include "theme/theme.h"
 #include "widgets/badge.h"
 #include "widgets/empty_state.h"
@@ -298,11 +295,7 @@ QWidget *zoomed(KeltoZoomState &state)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    services::setPrefs(std::make_unique<MemoryPreferences>());
-    // No server: the page shows exactly the built-in catalogue and no placements, so every
-    // run draws the same thing.
-    setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
-    initI18n();
+    useOfflineApp();
     applyHudTheme(buildHudTheme(HudBrightness::Dark));
     g_out.setPath(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("gallery"));
     g_out.mkpath(QStringLiteral("."));
