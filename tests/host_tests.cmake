@@ -3,11 +3,11 @@
 nuvora_add_test(test_host_rules test_host_rules.cpp)
 target_link_libraries(test_host_rules PRIVATE host_rules)
 
-# The engine layer, the window and the plug-ins in this process, with the real app library.
-nuvora_add_test(test_host_engine test_host_engine.cpp)
+# The engine layer, the window and the plug-ins in this process, with the app's entry linked in
+# (the real program loads it from data/; test_host_program covers that path).
+nuvora_add_test(test_host_engine test_host_engine.cpp ${PROJECT_SOURCE_DIR}/app/app_entry.cpp)
 target_link_libraries(test_host_engine PRIVATE solvane_engine)
 target_compile_definitions(test_host_engine PRIVATE NUVORA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
-add_dependencies(test_host_engine app)
 
 # A library that has the entry point but answers for another contract version.
 add_library(test_host_fake_app MODULE test_host_fake_app.cpp)

@@ -33,7 +33,10 @@ namespace {
 // The build's own install layout: solvane with data/app.so beside it.
 EngineSettings buildSettings()
 {
-    return EngineSettings::forProgramFolder(QStringLiteral(NUVORA_BUILD_ROOT));
+    EngineSettings settings = EngineSettings::forProgramFolder(QStringLiteral(NUVORA_BUILD_ROOT));
+    // The app linked into this test, so the test's seams reach the app the window runs.
+    settings.linkedEntry = &nuvora_app_entry;
+    return settings;
 }
 
 // Records what the window's first Show found: how many frames the app had drawn.

@@ -4,7 +4,7 @@
 #include "platform/timeouts.h"
 #include "scripted_server.h"
 #include "widgets/network_image.h"
-#include "widgets/picture_cache.h"
+#include "platform/picture_cache.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "theme/theme.h"
 #include "widgets/hud_button.h"
 #include "widgets/network_image.h"
-#include "widgets/picture_cache.h"
+#include "platform/picture_cache.h"
 
 #include <QBuffer>
 #include <QJsonDocument>

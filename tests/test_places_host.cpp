@@ -7,7 +7,7 @@
 #include "platform/shared_task.h"
 #include "scripted_server.h"
 #include "theme/theme.h"
-#include "widgets/picture_cache.h"
+#include "platform/picture_cache.h"
 
 #include <QBuffer>
 #include <QJsonArray>

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "link/kelto_place_views.h"
 #include "link/kelto_places.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class KeltoPlacePopup;
-class KeltoPlaceStrip;
 class QVBoxLayout;
 
 // Surrounds the app's content with the server's placements: a strip above it, a strip below

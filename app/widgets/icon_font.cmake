@@ -9,4 +9,4 @@ if(NOT EXISTS "${NUVORA_ICON_FONT}")
 endif()
 set_source_files_properties("${NUVORA_ICON_FONT}" PROPERTIES
   QT_RESOURCE_ALIAS "fonts/MaterialIcons-Regular.ttf")
-qt_add_resources(app app_icon_font PREFIX "/" FILES "${NUVORA_ICON_FONT}")
+qt_add_resources(app_kit app_icon_font PREFIX "/" FILES "${NUVORA_ICON_FONT}")

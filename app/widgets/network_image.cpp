@@ -1,6 +1,6 @@
 #include "network_image.h"
 
-#include "picture_cache.h"
+#include "platform/picture_cache.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

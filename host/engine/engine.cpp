@@ -81,6 +81,14 @@ std::unique_ptr<Engine> Engine::create(const EngineSettings &settings, QString *
 
 bool Engine::load(QString *error)
 {
+    if (m_settings.linkedEntry) {
+        m_app = m_settings.linkedEntry(NUVORA_APP_ABI_VERSION);
+        if (!m_app || !complete(*m_app)) {
+            *error = QStringLiteral("the linked app was built for another version");
+            return false;
+        }
+        return true;
+    }
     const QFileInfo file(m_settings.appLibrary);
     const QString path = QDir::toNativeSeparators(file.absoluteFilePath());
     if (!file.exists()) {

@@ -18,6 +18,9 @@ struct EngineSettings
     QString dataFolder;                      // "data" next to the program
     QString appLibrary;                      // the app library inside it
     std::vector<std::string> entryArguments; // UTF-8, without the program path
+    // An app linked into this process instead of the library (the engine's own tests, which
+    // must share the app's state); nothing is loaded when it is set.
+    NuvoraAppEntry linkedEntry = nullptr;
 
     // The settings for a program in `programFolder`: its "data" folder and the app in it.
     static EngineSettings forProgramFolder(const QString &programFolder,

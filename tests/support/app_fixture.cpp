@@ -9,7 +9,7 @@
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
-#include "widgets/picture_cache.h"
+#include "platform/picture_cache.h"
 
 #include <QTimeZone>
 
