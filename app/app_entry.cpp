@@ -166,14 +166,8 @@ void requestExit(void (*answer)(void *token, int mayExit), void *token)
 }
 
 const NuvoraApp kApp = {
-    NUVORA_APP_ABI_VERSION,
-    start,
-    stop,
-    registerSpeech,
-    registerLinks,
-    reportRegistrationFailure,
-    firstFrameShown,
-    requestExit,
+    NUVORA_APP_ABI_VERSION,    start,           stop,        registerSpeech, registerLinks,
+    reportRegistrationFailure, firstFrameShown, requestExit,
 };
 
 } // namespace

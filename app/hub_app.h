@@ -13,14 +13,14 @@
 class HubApp final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit HubApp(QWidget *parent = nullptr);
 
     PageStack *pages() const { return m_pages; }
     KeltoZoom *zoom() const { return m_zoom; }
     KeltoZoomState &zoomState() { return m_zoomState; }
 
-  private:
+private:
     void rebuild();
 
     KeltoZoomState m_zoomState;

@@ -12,7 +12,7 @@ class QVBoxLayout;
 class HubScreenState final : public QObject
 {
     Q_OBJECT
-  public:
+public:
     explicit HubScreenState(QObject *parent = nullptr);
 
     // Reads the cached catalogue and starts the background refreshes.
@@ -21,10 +21,10 @@ class HubScreenState final : public QObject
     QList<QPair<KeltoSection, QList<KeltoApp>>> sections() const;
     bool loaded() const { return m_loaded; }
 
-  signals:
+signals:
     void changed();
 
-  private:
+private:
     bool m_loaded = false;
 };
 
@@ -32,18 +32,18 @@ class HubScreenState final : public QObject
 class AppTile final : public QAbstractButton
 {
     Q_OBJECT
-  public:
+public:
     explicit AppTile(const KeltoApp &app, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
-  private:
+private:
     QString m_emoji;
     QString m_name;
     QString m_about;
@@ -54,12 +54,12 @@ class AppTile final : public QAbstractButton
 class HubScreen final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit HubScreen(QWidget *parent = nullptr);
 
     HubScreenState &state() { return m_state; }
 
-  private:
+private:
     void render();
     QWidget *buildHeader();
     void fillLanguageMenu(QMenu *menu);

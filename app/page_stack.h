@@ -7,7 +7,7 @@
 class PageStack final : public QStackedWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit PageStack(QWidget *home, QWidget *parent = nullptr);
 
     // The stack a page (or any view inside one) belongs to; none outside a stack.
@@ -20,6 +20,6 @@ class PageStack final : public QStackedWidget
     bool back() { return pop(); }
     QWidget *top() const { return currentWidget(); }
 
-  signals:
+signals:
     void pageChanged(QWidget *page);
 };

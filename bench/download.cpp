@@ -32,7 +32,7 @@ constexpr qint64 kMiB = 1024 * 1024;
 // not count against the app's event loop.
 class ServerThread final : public QThread
 {
-  public:
+public:
     explicit ServerThread(qint64 size) : m_size(size) {}
 
     QUrl waitForUrl()
@@ -44,7 +44,7 @@ class ServerThread final : public QThread
         return m_url;
     }
 
-  protected:
+protected:
     void run() override
     {
         ScriptedServer server;
@@ -58,7 +58,7 @@ class ServerThread final : public QThread
         exec();
     }
 
-  private:
+private:
     qint64 m_size;
     QMutex m_mutex;
     QWaitCondition m_ready;
@@ -146,7 +146,9 @@ Result measure(qint64 size, const QString &folder)
 
     QEventLoop loop;
     kelto_update::Download got;
-    const kelto_update::Progress progress = [&result](double) { ++result.progressCalls; };
+    const kelto_update::Progress progress = [&result](double) {
+        ++result.progressCalls;
+    };
     auto run = [&]() -> QCoro::Task<> {
         got = co_await kelto_update::download(offer, progress);
         loop.quit();

@@ -20,16 +20,20 @@ int main(int argc, char *argv[])
     for (int i = 0; i < appCount; ++i) {
         const QString id = QStringLiteral("app%1").arg(i);
         apps.append(QJsonObject{
-            {"id", id}, {"name", "NUVORA " + id}, {"emoji", "🧭"}, {"scheme", "kelto" + id},
-            {"package", "com.kelto." + id}, {"web", id},
+            {"id", id},
+            {"name", "NUVORA " + id},
+            {"emoji", "🧭"},
+            {"scheme", "kelto" + id},
+            {"package", "com.kelto." + id},
+            {"web", id},
             {"about", "A one-line description of the app, long enough to be realistic."},
             {"section", sections[i % 5]},
             {"about_t", QJsonObject{{"hi", "हिंदी विवरण"}, {"ta", "தமிழ் விளக்கம்"}}},
             {"windows", QJsonObject{{"build", 491000}, {"zip", "https://x/y.zip"}, {"size", 1}}},
         });
     }
-    const QString text =
-        QString::fromUtf8(QJsonDocument(QJsonObject{{"apps", apps}}).toJson(QJsonDocument::Compact));
+    const QString text = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"apps", apps}}).toJson(QJsonDocument::Compact));
 
     constexpr int kRuns = 15;
     QList<double> timesMs;

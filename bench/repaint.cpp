@@ -20,10 +20,10 @@ struct Figures
 // Counts the paint events the page's background receives, to be sure the page is painted.
 class PaintCounter final : public QObject
 {
-  public:
+public:
     int count = 0;
 
-  protected:
+protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {

@@ -15,8 +15,7 @@ class EngineWindow final : public HostWindow
 {
     Q_OBJECT
 public:
-    explicit EngineWindow(EngineSettings settings,
-                          std::vector<HostPlugin> plugins = hostPlugins());
+    explicit EngineWindow(EngineSettings settings, std::vector<HostPlugin> plugins = hostPlugins());
     ~EngineWindow() override;
 
     ViewController *controller() const { return m_controller.get(); }

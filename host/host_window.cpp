@@ -47,8 +47,8 @@ bool HostWindow::create(const QString &title, QPoint origin, QSize size)
 
     QScreen *screen = screenNearest(origin);
     const unsigned dpi = Engine::monitorDpi(screen);
-    m_createdRect = host_rules::scaledWindowRect(
-        {origin.x(), origin.y(), size.width(), size.height()}, dpi);
+    m_createdRect =
+        host_rules::scaledWindowRect({origin.x(), origin.y(), size.width(), size.height()}, dpi);
 
     // The toolkit places windows in device-independent pixels: back from physical ones by the
     // screen's scale, which the toolkit derives from the same DPI.

@@ -43,21 +43,20 @@ void followMilestones(EngineWindow &window)
     if (!startup_probe::enabled()) {
         return;
     }
-    QObject::connect(&window, &EngineWindow::controllerCreated, &window,
-                     [](ViewController *controller) {
-                         QObject::connect(controller, &ViewController::frameDrawn, controller,
-                                          [controller] {
-                                              if (controller->framesDrawn() == 1) {
-                                                  startup_probe::mark("frame");
-                                              }
-                                          });
-                         QObject::connect(controller, &ViewController::firstFrameShown,
-                                          [] { startup_probe::mark("painted"); });
-                         QObject::connect(controller, &ViewController::exitRequested,
-                                          [] { startup_probe::mark("close-requested"); });
-                         QObject::connect(controller, &ViewController::exitAnswered,
-                                          [](bool) { startup_probe::mark("exit-answered"); });
-                     });
+    QObject::connect(
+        &window, &EngineWindow::controllerCreated, &window, [](ViewController *controller) {
+            QObject::connect(controller, &ViewController::frameDrawn, controller, [controller] {
+                if (controller->framesDrawn() == 1) {
+                    startup_probe::mark("frame");
+                }
+            });
+            QObject::connect(controller, &ViewController::firstFrameShown,
+                             [] { startup_probe::mark("painted"); });
+            QObject::connect(controller, &ViewController::exitRequested,
+                             [] { startup_probe::mark("close-requested"); });
+            QObject::connect(controller, &ViewController::exitAnswered,
+                             [](bool) { startup_probe::mark("exit-answered"); });
+        });
     QObject::connect(&window, &HostWindow::windowDestroyed,
                      [] { startup_probe::mark("window-destroyed"); });
 }
@@ -94,13 +93,12 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
                                                          std::move(entryArguments)));
     // Reading the icon's seven images costs more than the window's first frame: it comes once
     // that frame is on the screen.
-    QObject::connect(&window, &EngineWindow::controllerCreated, &window,
-                     [](ViewController *controller) {
-                         QObject::connect(controller, &ViewController::firstFrameShown, [] {
-                             QApplication::setWindowIcon(
-                                 QIcon(QStringLiteral(":/solvane/solvane.ico")));
-                         });
-                     });
+    QObject::connect(
+        &window, &EngineWindow::controllerCreated, &window, [](ViewController *controller) {
+            QObject::connect(controller, &ViewController::firstFrameShown, [] {
+                QApplication::setWindowIcon(QIcon(QStringLiteral(":/solvane/solvane.ico")));
+            });
+        });
     followMilestones(window);
     ShowProbe showProbe;
     if (startup_probe::enabled()) {

@@ -1,9 +1,9 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_content.h"
 #include "platform/config.h"
 #include "scripted_server.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,8 +36,6 @@ QByteArray manifest(const QJsonObject &files)
     return QJsonDocument(QJsonObject{{"files", files}}).toJson(QJsonDocument::Compact);
 }
 
-
-
 const QByteArray kTips = QByteArrayLiteral("{\"tips\":[\"Drink water\"]}");
 const QByteArray kGreeting = QByteArrayLiteral("{\"hello\":\"नमस्ते\"}");
 
@@ -59,7 +57,7 @@ class TestContent : public QObject
             .object();
     }
 
-  private slots:
+private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();

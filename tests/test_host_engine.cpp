@@ -5,15 +5,15 @@
 #include "engine/view_controller.h"
 #include "engine_window.h"
 #include "link/kelto_registry.h"
-#include "plugins/speech_plugin.h"
-#include "scripted_server.h"
-#include <stdexcept>
 #include "platform/config.h"
 #include "platform/http_client.h"
 #include "platform/lifecycle.h"
 #include "platform/link_opener.h"
 #include "platform/services.h"
 #include "platform/speech.h"
+#include "plugins/speech_plugin.h"
+#include "scripted_server.h"
+#include <stdexcept>
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -143,7 +143,6 @@ private slots:
     }
 
     void init() { lifecycle::resetForTest(); }
-
 
     void showsOnlyAfterTheFirstFrame()
     {

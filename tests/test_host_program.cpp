@@ -37,9 +37,9 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.*=false"));
         QDir(home).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
+        QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
+                                                                     QFileDevice::WriteOwner |
+                                                                     QFileDevice::ExeOwner);
         m_process.setProcessEnvironment(env);
     }
 
@@ -161,8 +161,8 @@ private slots:
             m_server.start(QStringLiteral(LOCAL_PLATFORM_PATH),
                            {QStringLiteral("--port"), QString::number(base.port())});
             QVERIFY(m_server.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(
-                m_server.state() == QProcess::NotRunning || healthy(base), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(m_server.state() == QProcess::NotRunning || healthy(base),
+                                     20000);
             QVERIFY2(m_server.state() == QProcess::Running,
                      qPrintable(QStringLiteral("the local platform could not listen on port %1")
                                     .arg(base.port())));
@@ -251,8 +251,8 @@ private slots:
         QTest::newRow("empty file") << QStringLiteral("empty") << QStringLiteral("could not");
         QTest::newRow("random bytes") << QStringLiteral("random") << QStringLiteral("could not");
         QTest::newRow("a folder") << QStringLiteral("folder") << QStringLiteral("not a file");
-        QTest::newRow("foreign library") << QStringLiteral("foreign")
-                                         << QStringLiteral("no entry point");
+        QTest::newRow("foreign library")
+            << QStringLiteral("foreign") << QStringLiteral("no entry point");
         QTest::newRow("another contract version")
             << QStringLiteral("version") << QStringLiteral("another version");
     }
@@ -277,7 +277,9 @@ private slots:
             for (qsizetype i = 0; i < bytes.size(); ++i) {
                 bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
             }
-            file.write(QByteArray("\x7f" "ELF") + bytes); // even the magic cannot fool it
+            file.write(QByteArray("\x7f"
+                                  "ELF") +
+                       bytes); // even the magic cannot fool it
         } else if (kind == QStringLiteral("folder")) {
             QVERIFY(QDir(install.path()).mkdir(QStringLiteral("data/app.so")));
         } else if (kind == QStringLiteral("foreign")) {

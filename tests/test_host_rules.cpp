@@ -74,11 +74,12 @@ private slots:
                                     << QByteArray("\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5"
                                                   "\x8d\xe0\xa4\xa4\xe0\xa5\x87");
         QTest::newRow("surrogate pair") << std::u16string(u"a\U0001F600b")
-                                        << QByteArray("a\xf0\x9f\x98\x80" "b");
-        QTest::newRow("lone high surrogate") << std::u16string(u"ab") + char16_t(0xD83D)
-                                             << QByteArray();
-        QTest::newRow("lone low surrogate") << char16_t(0xDE00) + std::u16string(u"ab")
-                                            << QByteArray();
+                                        << QByteArray("a\xf0\x9f\x98\x80"
+                                                      "b");
+        QTest::newRow("lone high surrogate")
+            << std::u16string(u"ab") + char16_t(0xD83D) << QByteArray();
+        QTest::newRow("lone low surrogate")
+            << char16_t(0xDE00) + std::u16string(u"ab") << QByteArray();
         QTest::newRow("reversed pair")
             << std::u16string{char16_t(0xDE00), char16_t(0xD83D)} << QByteArray();
     }
@@ -113,8 +114,8 @@ private slots:
         QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << QByteArray();
         QTest::newRow("past unicode") << QByteArray("\xf4\x90\x80\x80") << QByteArray();
         QTest::newRow("stray continuation") << QByteArray("\x80") << QByteArray();
-        QTest::newRow("largest code point") << QByteArray("\xf4\x8f\xbf\xbf")
-                                            << QByteArray("\xf4\x8f\xbf\xbf");
+        QTest::newRow("largest code point")
+            << QByteArray("\xf4\x8f\xbf\xbf") << QByteArray("\xf4\x8f\xbf\xbf");
     }
 
     void byteArguments()

@@ -19,7 +19,7 @@
 class TestHubApp : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init() { m_app = std::make_unique<AppFixture>(); }
     void cleanup() { m_app.reset(); }
 
@@ -95,7 +95,7 @@ class TestHubApp : public QObject
         QCOMPARE(bar->textView()->text(), QStringLiteral("Could not open it."));
     }
 
-  private:
+private:
     std::unique_ptr<AppFixture> m_app;
 };
 

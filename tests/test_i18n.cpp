@@ -30,22 +30,36 @@ private slots:
         QTest::addColumn<QString>("expectedT");
         QTest::addColumn<QString>("expectedRt");
         const QString teRow = builtInTexts().value(kBuiltInText)[3];
-        QTest::newRow("en passes through, its section unused")
-            << "en" << "Hello" << "Hello" << "Hello";
-        QTest::newRow("empty text in hi") << "hi" << "" << "" << "";
-        QTest::newRow("translated in hi") << "hi" << "Hello" << "नमस्ते" << "नमस्ते";
-        QTest::newRow("missing text in hi") << "hi" << "Bye" << "Bye" << "Bye";
-        QTest::newRow("language not in catalogue") << "ta" << "Hello" << "Hello" << "Hello";
+        QTest::newRow("en passes through, its section unused") << "en"
+                                                               << "Hello"
+                                                               << "Hello"
+                                                               << "Hello";
+        QTest::newRow("empty text in hi") << "hi"
+                                          << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("translated in hi") << "hi"
+                                          << "Hello"
+                                          << "नमस्ते"
+                                          << "नमस्ते";
+        QTest::newRow("missing text in hi") << "hi"
+                                            << "Bye"
+                                            << "Bye"
+                                            << "Bye";
+        QTest::newRow("language not in catalogue") << "ta"
+                                                   << "Hello"
+                                                   << "Hello"
+                                                   << "Hello";
         QTest::newRow("te takes the fourth entry of a row")
             << "te" << kBuiltInText << "catalogue-te" << teRow;
         QTest::newRow("sa never built-in") << "sa" << kBuiltInText << "catalogue-sa"
                                            << "catalogue-sa";
-        QTest::newRow("mai falls to English") << "mai" << kBuiltInText << kBuiltInText
-                                              << kBuiltInText;
-        QTest::newRow("kok falls to English") << "kok" << kBuiltInText << kBuiltInText
-                                              << kBuiltInText;
-        QTest::newRow("doi falls to English") << "doi" << kBuiltInText << kBuiltInText
-                                              << kBuiltInText;
+        QTest::newRow("mai falls to English")
+            << "mai" << kBuiltInText << kBuiltInText << kBuiltInText;
+        QTest::newRow("kok falls to English")
+            << "kok" << kBuiltInText << kBuiltInText << kBuiltInText;
+        QTest::newRow("doi falls to English")
+            << "doi" << kBuiltInText << kBuiltInText << kBuiltInText;
     }
     void translations()
     {
@@ -74,8 +88,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("asset");
         QTest::addColumn<int>("languages");
-        QTest::newRow("two languages") << QByteArray("{\"hi\":{\"a\":\"b\"},\"ta\":{\"a\":\"c\"}}") << 2;
-        QTest::newRow("one language is a list") << QByteArray("{\"hi\":{\"a\":\"b\"},\"ta\":[]}") << 0;
+        QTest::newRow("two languages")
+            << QByteArray("{\"hi\":{\"a\":\"b\"},\"ta\":{\"a\":\"c\"}}") << 2;
+        QTest::newRow("one language is a list")
+            << QByteArray("{\"hi\":{\"a\":\"b\"},\"ta\":[]}") << 0;
         QTest::newRow("top level a list") << QByteArray("[{\"hi\":{}}]") << 0;
         QTest::newRow("invalid json") << QByteArray("{\"hi\":") << 0;
         QTest::newRow("empty") << QByteArray() << 0;
@@ -109,9 +125,12 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("lang");
-        QTest::newRow("valid") << "ta" << "ta";
-        QTest::newRow("unknown code") << "fr" << "en";
-        QTest::newRow("upper case is not a code") << "HI" << "en";
+        QTest::newRow("valid") << "ta"
+                               << "ta";
+        QTest::newRow("unknown code") << "fr"
+                                      << "en";
+        QTest::newRow("upper case is not a code") << "HI"
+                                                  << "en";
     }
     void storedLanguage()
     {

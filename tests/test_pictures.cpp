@@ -1,10 +1,10 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
+#include "platform/picture_cache.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "test_files.h"
 #include "widgets/network_image.h"
-#include "platform/picture_cache.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,7 +18,6 @@ using Answer = ScriptedServer::Answer;
 using namespace test_files;
 
 namespace {
-
 
 QImage loadPicture(const QUrl &url)
 {
@@ -35,7 +34,7 @@ int cachedFiles()
 class TestPictures : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init() { pictures::resetForTest(); }
     void cleanup() { pictures::resetForTest(); }
 
@@ -99,7 +98,8 @@ class TestPictures : public QObject
             << "/p.png" << Answer::bytes("<html>oops</html>", "image/png");
         QTest::newRow("empty") << "/p.png" << Answer::bytes({}, "image/png");
         QTest::newRow("cut short") << "/p.png" << Answer::truncated(pngBytes(64, 64), 100000);
-        QTest::newRow("half a png") << "/p.png" << Answer::bytes(pngBytes(64, 64).left(60), "image/png");
+        QTest::newRow("half a png")
+            << "/p.png" << Answer::bytes(pngBytes(64, 64).left(60), "image/png");
         QTest::newRow("too large") << "/p.png" << Answer::pattern(9 * 1024 * 1024);
         QTest::newRow("no answer") << "/p.png" << Answer::noAnswer();
     }

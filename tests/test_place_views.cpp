@@ -1,14 +1,14 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "link/kelto_place_countdown.h"
 #include "link/kelto_place_parts.h"
 #include "link/kelto_place_views.h"
 #include "link/kelto_places.h"
+#include "platform/picture_cache.h"
 #include "scripted_server.h"
+#include "test_files.h"
 #include "theme/theme.h"
 #include "widgets/hud_button.h"
 #include "widgets/network_image.h"
-#include "platform/picture_cache.h"
 
 #include <QBuffer>
 #include <QJsonDocument>
@@ -25,14 +25,14 @@ using namespace test_files;
 
 namespace {
 
-
 // JSON written with single quotes, so the tables stay readable.
 KeltoPlace item(const char *json)
 {
     return QJsonDocument::fromJson(QByteArray(json).replace('\'', '"')).object();
 }
 
-template <typename T = QWidget> T *find(const QWidget &root, const QString &name)
+template <typename T = QWidget>
+T *find(const QWidget &root, const QString &name)
 {
     return root.findChild<T *>(name);
 }
@@ -53,7 +53,7 @@ QStringList labelTexts(const QWidget &root)
 class TestPlaceViews : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
     void init()
     {

@@ -73,7 +73,7 @@ QDateTime utc(int year, int month, int day, int hour, int minute)
 class TestPlaces : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void init() { KeltoPlaces::resetForTest(); }
     void cleanup() { KeltoPlaces::resetForTest(); }
 

@@ -1,21 +1,21 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_place_views.h"
 #include "link/kelto_places.h"
 #include "link/kelto_places_host.h"
+#include "platform/picture_cache.h"
 #include "platform/shared_task.h"
 #include "scripted_server.h"
+#include "test_files.h"
 #include "theme/theme.h"
-#include "platform/picture_cache.h"
 
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QShortcut>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -48,7 +48,6 @@ QStringList itemIds(const QWidget *root)
     }
     return ids;
 }
-
 
 // A window-sized page under the placements, painted plain white so the dim layer shows.
 QWidget *page()
@@ -98,7 +97,7 @@ struct Rig
 class TestPlacesHost : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
     void init()
     {
@@ -275,10 +274,10 @@ class TestPlacesHost : public QObject
     void popupStaysAboveStripsThatArriveLater()
     {
         Rig rig;
-        rig.app.prefs.setText("kelto.places.en",
-                              QString::fromUtf8(QJsonDocument(QJsonArray{place("a", "top"),
-                                                                         place("p", "popup")})
-                                                    .toJson(QJsonDocument::Compact)));
+        rig.app.prefs.setText(
+            "kelto.places.en",
+            QString::fromUtf8(QJsonDocument(QJsonArray{place("a", "top"), place("p", "popup")})
+                                  .toJson(QJsonDocument::Compact)));
         rig.start({place("b", "top"), place("p", "popup")});
         QTRY_COMPARE(itemIds(rig.host->topStrip()), QStringList({"b"}));
         const QPoint onStrip = rig.host->topStrip()->geometry().center();

@@ -1,8 +1,8 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_link.h"
 #include "link/kelto_registry.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,11 +39,13 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray tail = "\"_at\":\"1765194600000\",\"_by\":\"hub\"}";
         QTest::newRow("trimmed name only")
-            << Profile{{"name", "  Asha Rao  "}}
-            << QByteArray("{\"name\":\"Asha Rao\",") + tail;
+            << Profile{{"name", "  Asha Rao  "}} << QByteArray("{\"name\":\"Asha Rao\",") + tail;
         QTest::newRow("table order, blanks left out, unknown keys ignored")
-            << Profile{{"facing", "NE"}, {"mobile", "   "}, {"dob", "1990-01-01"},
-                                      {"extra", "x"}, {"plot_l", "40"}}
+            << Profile{{"facing", "NE"},
+                       {"mobile", "   "},
+                       {"dob", "1990-01-01"},
+                       {"extra", "x"},
+                       {"plot_l", "40"}}
             << QByteArray("{\"dob\":\"1990-01-01\",\"plot_l\":\"40\",\"facing\":\"NE\",") + tail;
         QTest::newRow("unicode as it is, quotes escaped")
             << Profile{{"name", "आशा \"A\""}, {"business", "a/b\\c"}}
@@ -87,8 +89,7 @@ private slots:
             << Profile{{"name", "R"}, {"_at", "17"}, {"_by", "khata"}};
         QTest::newRow("non-strings as text")
             << QByteArray("{\"plot_l\":40,\"plot_b\":12.5,\"x\":null,\"ok\":true}")
-            << Profile{{"plot_l", "40"}, {"plot_b", "12.5"}, {"x", "null"},
-                                      {"ok", "true"}};
+            << Profile{{"plot_l", "40"}, {"plot_b", "12.5"}, {"x", "null"}, {"ok", "true"}};
         QTest::newRow("array") << QByteArray("[1,2]") << Profile{};
         QTest::newRow("empty file") << QByteArray() << Profile{};
         QTest::newRow("malformed") << QByteArray("{\"name\":") << Profile{};

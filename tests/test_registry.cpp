@@ -20,8 +20,8 @@ QByteArray registry(const QJsonArray &apps)
 
 QJsonObject entry(const QString &id, const QString &section = "business")
 {
-    return {{"id", id}, {"name", id.toUpper()}, {"scheme", "s"}, {"package", "p"},
-            {"web", id + "-web"}, {"section", section}};
+    return {{"id", id},       {"name", id.toUpper()}, {"scheme", "s"},
+            {"package", "p"}, {"web", id + "-web"},   {"section", section}};
 }
 
 QJsonObject with(QJsonObject object, const QString &key, const QJsonValue &value)
@@ -91,18 +91,25 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("webUrl");
         QTest::newRow("unknown section, built-in id takes its section")
-            << QByteArray("{\"id\":\"kundli\",\"name\":\"K\",\"section\":\"astro\"}") << "K" << "occult"
+            << QByteArray("{\"id\":\"kundli\",\"name\":\"K\",\"section\":\"astro\"}") << "K"
+            << "occult"
             << "BASE/static/kundli/";
         QTest::newRow("unknown section, unknown id goes general")
-            << QByteArray("{\"id\":\"zzz\",\"name\":\"Z\",\"section\":\"astro\",\"web\":\"z\"}") << "Z"
-            << "general" << "BASE/static/z/";
+            << QByteArray("{\"id\":\"zzz\",\"name\":\"Z\",\"section\":\"astro\",\"web\":\"z\"}")
+            << "Z"
+            << "general"
+            << "BASE/static/z/";
         QTest::newRow("valid section wins over the built-in one")
-            << QByteArray("{\"id\":\"kundli\",\"name\":\"K\",\"section\":\"vaastu\"}") << "K" << "vaastu"
+            << QByteArray("{\"id\":\"kundli\",\"name\":\"K\",\"section\":\"vaastu\"}") << "K"
+            << "vaastu"
             << "BASE/static/kundli/";
         QTest::newRow("missing name and web") << QByteArray("{\"id\":\"x9\"}") << "null"
-                                              << "general" << "BASE/static/x9/";
-        QTest::newRow("numbers as text") << QByteArray("{\"id\":7,\"name\":1.5,\"web\":null}")
-                                         << "1.5" << "general" << "BASE/static/7/";
+                                              << "general"
+                                              << "BASE/static/x9/";
+        QTest::newRow("numbers as text")
+            << QByteArray("{\"id\":7,\"name\":1.5,\"web\":null}") << "1.5"
+            << "general"
+            << "BASE/static/7/";
     }
     void fromJsonRules()
     {
@@ -188,8 +195,8 @@ private slots:
         QTest::addColumn<ScriptedServer::Answer>("answer");
         QTest::newRow("status 500") << ScriptedServer::Answer::json(kTwoApps, 500);
         QTest::newRow("status 204") << ScriptedServer::Answer::json(kTwoApps, 204);
-        QTest::newRow("invalid utf-8") << ScriptedServer::Answer::json(
-            kTwoApps.left(kTwoApps.size() - 3) + "\xff\"]}");
+        QTest::newRow("invalid utf-8")
+            << ScriptedServer::Answer::json(kTwoApps.left(kTwoApps.size() - 3) + "\xff\"]}");
         QTest::newRow("bad json") << ScriptedServer::Answer::json("{\"apps\":[");
         QTest::newRow("one app") << ScriptedServer::Answer::json(registry({entry("alpha")}));
         QTest::newRow("time-out") << ScriptedServer::Answer::noAnswer();
@@ -264,15 +271,16 @@ private slots:
         ScriptedServer server;
         QVERIFY(server.listen());
         app.useServer(server.baseUrl());
-        app.prefs.setText("kelto.registry", QString::fromUtf8(registry({entry("c1"), entry("c2")})));
+        app.prefs.setText("kelto.registry",
+                          QString::fromUtf8(registry({entry("c1"), entry("c2")})));
         server.on(kPath, ScriptedServer::Answer::noAnswer());
         timeouts::setDivisorForTest(100);
 
         QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
         QCOMPARE(ids(), QStringList({"c1", "c2", "hub"}));
         QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
-        QCOMPARE(keltoRegistryVersion().value(), 1); // the cache was applied once
-        QTRY_VERIFY(server.requestCount(kPath) >= 1); // the background fetch started
+        QCOMPARE(keltoRegistryVersion().value(), 1);          // the cache was applied once
+        QTRY_VERIFY(server.requestCount(kPath) >= 1);         // the background fetch started
         QVERIFY(!coro_test::waitFor(refreshKeltoRegistry())); // and fails without an answer
     }
 

@@ -10,19 +10,32 @@ private slots:
     {
         QTest::addColumn<QString>("json");
         QTest::addColumn<QString>("text");
-        QTest::newRow("string as it is") << "\"héllo \\\"x\\\"\"" << "héllo \"x\"";
-        QTest::newRow("integer") << "42" << "42";
-        QTest::newRow("negative integer") << "-7" << "-7";
-        QTest::newRow("integral real has no fraction") << "12.0" << "12";
-        QTest::newRow("fraction, shortest") << "12.5" << "12.5";
-        QTest::newRow("tenth stays short") << "0.1" << "0.1";
-        QTest::newRow("big integer keeps its digits") << "9007199254740993" << "9007199254740993";
-        QTest::newRow("exponent") << "1e300" << "1e+300";
-        QTest::newRow("true") << "true" << "true";
-        QTest::newRow("false") << "false" << "false";
-        QTest::newRow("null") << "null" << "null";
-        QTest::newRow("object compact") << "{ \"a\" : 1, \"b\" : [1, 2] }" << "{\"a\":1,\"b\":[1,2]}";
-        QTest::newRow("list compact") << "[ \"x\", null ]" << "[\"x\",null]";
+        QTest::newRow("string as it is") << "\"héllo \\\"x\\\"\""
+                                         << "héllo \"x\"";
+        QTest::newRow("integer") << "42"
+                                 << "42";
+        QTest::newRow("negative integer") << "-7"
+                                          << "-7";
+        QTest::newRow("integral real has no fraction") << "12.0"
+                                                       << "12";
+        QTest::newRow("fraction, shortest") << "12.5"
+                                            << "12.5";
+        QTest::newRow("tenth stays short") << "0.1"
+                                           << "0.1";
+        QTest::newRow("big integer keeps its digits") << "9007199254740993"
+                                                      << "9007199254740993";
+        QTest::newRow("exponent") << "1e300"
+                                  << "1e+300";
+        QTest::newRow("true") << "true"
+                              << "true";
+        QTest::newRow("false") << "false"
+                               << "false";
+        QTest::newRow("null") << "null"
+                              << "null";
+        QTest::newRow("object compact") << "{ \"a\" : 1, \"b\" : [1, 2] }"
+                                        << "{\"a\":1,\"b\":[1,2]}";
+        QTest::newRow("list compact") << "[ \"x\", null ]"
+                                      << "[\"x\",null]";
     }
     void textForm()
     {

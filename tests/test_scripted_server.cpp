@@ -30,7 +30,6 @@ bool finish(QNetworkReply *reply, int timeoutMs = 10000)
 
 } // namespace
 
-
 class TestScriptedServer : public QObject
 {
     Q_OBJECT
@@ -431,7 +430,9 @@ void TestScriptedServer::sequencesHandlersAndFallback()
 
     auto fetch = [this](const QString &path) {
         QNetworkReply *reply = get(m_server.url(path));
-        [&] { QVERIFY(finish(reply)); }();
+        [&] {
+            QVERIFY(finish(reply));
+        }();
         return QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) +
                ' ' + QString::fromUtf8(reply->readAll());
     };

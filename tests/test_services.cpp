@@ -37,13 +37,19 @@ private slots:
     {
         QStringList ran;
         const std::vector<services::Registration> steps = {
-            {"platform directories", [&] { ran << "dirs"; }},
+            {"platform directories",
+             [&] {
+                 ran << "dirs";
+             }},
             {"preferences store",
              [&] {
                  ran << "prefs";
                  throw std::runtime_error("disk full");
              }},
-            {"link opener", [&] { ran << "links"; }},
+            {"link opener",
+             [&] {
+                 ran << "links";
+             }},
         };
         int failures = -1;
         const QByteArray printed =
@@ -62,8 +68,7 @@ private slots:
         for (const auto &step : services::desktopRegistrations()) {
             names << step.service;
         }
-        QCOMPARE(names,
-                 QStringList({"platform directories", "preferences store", "link opener"}));
+        QCOMPARE(names, QStringList({"platform directories", "preferences store", "link opener"}));
     }
 
     void exitHooksRunInOrderOnceAndSurviveAThrow()

@@ -26,7 +26,7 @@ bool near(const QColor &a, const QColor &b, int tolerance = 6)
 class TestTheme : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
 
     void stylesheetResolvesEveryToken_data()

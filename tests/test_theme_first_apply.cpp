@@ -8,7 +8,7 @@
 class TestThemeFirstApply : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void plainButtonsReadAsOutlinedAfterOneApply()
     {
         applyHudTheme(buildHudTheme(HudBrightness::Dark));

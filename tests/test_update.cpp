@@ -1,4 +1,3 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_apps.h"
@@ -11,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "test_files.h"
 #include "widgets/notice_host.h"
 
 #include <QDir>
@@ -36,8 +36,6 @@ QString updatesDir()
 {
     return services::dirs().temporary() + QStringLiteral("/kelto_updates");
 }
-
-
 
 KeltoApp appWithOffer(const QJsonObject &offer)
 {
@@ -116,7 +114,7 @@ class TestUpdate : public QObject
         QCOMPARE(readFile(plan.scriptPath), plan.scriptBytes);
     }
 
-  private slots:
+private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();

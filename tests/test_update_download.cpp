@@ -1,4 +1,3 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_apps.h"
@@ -8,6 +7,7 @@
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "test_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,8 +46,6 @@ KeltoUpdate offerFor(const QString &url, qint64 size = 0, const QString &sha256 
     return offer;
 }
 
-
-
 QString sha256Of(const QByteArray &bytes)
 {
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
@@ -80,7 +78,7 @@ class TestUpdateDownload : public QObject
 
     QString url(const QString &path = kPath) const { return m_server->url(path).toString(); }
 
-  private slots:
+private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();

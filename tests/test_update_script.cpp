@@ -1,4 +1,3 @@
-#include "test_files.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "link/kelto_update.h"
@@ -7,6 +6,7 @@
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "scripted_server.h"
+#include "test_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,8 +69,6 @@ try {
 } catch { Add-Content -LiteralPath ($zip + ".log") -Value ("" + (Get-Date) + " " + $_) }
 Start-Process -FilePath $exe
 )PS";
-
-
 
 // Runs a program to its end (test code: blocking is fine here).
 bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
@@ -139,7 +137,7 @@ class TestUpdateScript : public QObject
 
     QString workFolder() const { return QFileInfo(m_archive).absolutePath() + "/unpacked_hub"; }
 
-  private slots:
+private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();

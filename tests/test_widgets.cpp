@@ -43,7 +43,7 @@ void layOut(ResponsiveGrid &grid, int width)
 class TestWidgets : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
 
     void gridColumnsFollowTheWidth_data()

@@ -59,7 +59,7 @@ struct ZoomedPage
 class TestZoom : public QObject
 {
     Q_OBJECT
-  private slots:
+private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
 
     void badgeFollowsTheMagnification_data()

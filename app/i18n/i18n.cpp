@@ -23,12 +23,10 @@ TranslationCatalog &catalog()
 const QList<AppLanguage> &appLanguages()
 {
     static const QList<AppLanguage> languages = {
-        {"en", "English"},          {"hi", "हिंदी"},     {"mr", "मराठी"},
-        {"bn", "বাংলা"},             {"te", "తెలుగు"},     {"ta", "தமிழ்"},
-        {"gu", "ગુજરાતી"},           {"kn", "ಕನ್ನಡ"},      {"ml", "മലയാളം"},
-        {"pa", "ਪੰਜਾਬੀ"},            {"or", "ଓଡ଼ିଆ"},      {"as", "অসমীয়া"},
-        {"ne", "नेपाली"},           {"sa", "संस्कृतम्"}, {"mai", "मैथिली"},
-        {"kok", "कोंकणी"},          {"doi", "डोगरी"},
+        {"en", "English"}, {"hi", "हिंदी"},   {"mr", "मराठी"}, {"bn", "বাংলা"},  {"te", "తెలుగు"},
+        {"ta", "தமிழ்"},    {"gu", "ગુજરાતી"}, {"kn", "ಕನ್ನಡ"},  {"ml", "മലയാളം"}, {"pa", "ਪੰਜਾਬੀ"},
+        {"or", "ଓଡ଼ିଆ"},     {"as", "অসমীয়া"}, {"ne", "नेपाली"}, {"sa", "संस्कृतम्"},  {"mai", "मैथिली"},
+        {"kok", "कोंकणी"},  {"doi", "डोगरी"},
     };
     return languages;
 }
@@ -79,8 +77,8 @@ void setCatalogForTest(TranslationCatalog value)
 void initI18n()
 {
     QFile asset(kAssetPath);
-    catalog() = asset.open(QIODevice::ReadOnly) ? parseCatalog(asset.readAll())
-                                                : TranslationCatalog{};
+    catalog() =
+        asset.open(QIODevice::ReadOnly) ? parseCatalog(asset.readAll()) : TranslationCatalog{};
 
     const auto stored = services::prefs().text(kLangKey);
     if (stored && isAppLanguage(*stored)) {

@@ -145,18 +145,12 @@ KeltoApp KeltoApp::fromJson(const QJsonObject &object)
     QJsonValue id, name, emoji, scheme, package, web, about, section, aboutT, android, windows,
         linuxOffer;
     const std::pair<QLatin1StringView, QJsonValue *> members[] = {
-        {QLatin1StringView("id"), &id},
-        {QLatin1StringView("name"), &name},
-        {QLatin1StringView("emoji"), &emoji},
-        {QLatin1StringView("scheme"), &scheme},
-        {QLatin1StringView("package"), &package},
-        {QLatin1StringView("web"), &web},
-        {QLatin1StringView("about"), &about},
-        {QLatin1StringView("section"), &section},
-        {QLatin1StringView("about_t"), &aboutT},
-        {QLatin1StringView("android"), &android},
-        {QLatin1StringView("windows"), &windows},
-        {QLatin1StringView("linux"), &linuxOffer},
+        {QLatin1StringView("id"), &id},           {QLatin1StringView("name"), &name},
+        {QLatin1StringView("emoji"), &emoji},     {QLatin1StringView("scheme"), &scheme},
+        {QLatin1StringView("package"), &package}, {QLatin1StringView("web"), &web},
+        {QLatin1StringView("about"), &about},     {QLatin1StringView("section"), &section},
+        {QLatin1StringView("about_t"), &aboutT},  {QLatin1StringView("android"), &android},
+        {QLatin1StringView("windows"), &windows}, {QLatin1StringView("linux"), &linuxOffer},
     };
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         const QString key = it.key();

@@ -13,11 +13,11 @@ struct KeltoApp
     QString id;
     QString name;
     QString emoji;
-    QString scheme;   // carried, not used on the desktop
-    QString package;  // carried, not used on the desktop
-    QString web;      // folder of the app's web version on the server
-    QString about;    // English one-line description
-    QString section;  // always one of the five section ids
+    QString scheme;  // carried, not used on the desktop
+    QString package; // carried, not used on the desktop
+    QString web;     // folder of the app's web version on the server
+    QString about;   // English one-line description
+    QString section; // always one of the five section ids
     QHash<QString, QString> aboutT;
     std::optional<QJsonObject> android;
     std::optional<QJsonObject> windows;

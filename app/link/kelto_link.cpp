@@ -117,8 +117,8 @@ int shareKeltoProfile(const QMap<QString, QString> &values)
             members.append({key, value});
         }
     }
-    members.append({QStringLiteral("_at"),
-                    QString::number(services::clock().now().toMSecsSinceEpoch())});
+    members.append(
+        {QStringLiteral("_at"), QString::number(services::clock().now().toMSecsSinceEpoch())});
     members.append({QStringLiteral("_by"), QStringLiteral("hub")});
 
     const auto path = windowsFile();

@@ -10,7 +10,7 @@
 class Countdown final : public QLabel
 {
     Q_OBJECT
-  public:
+public:
     static constexpr int kRedrawMs = 30 * 1000;
 
     Countdown(QString until, QString after, const QColor &color, QWidget *parent = nullptr);
@@ -24,11 +24,11 @@ class Countdown final : public QLabel
     void refresh();
     const QTimer &timer() const { return m_timer; }
 
-  protected:
+protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
-  private:
+private:
     QString m_until;
     QString m_after;
     QTimer m_timer;

@@ -63,7 +63,9 @@ void paintWhite(QPushButton *button)
 {
     const QColor white(Qt::white);
     const QColor dark = hud::palette(HudBrightness::Dark).onAccent;
-    const auto css = [](const QColor &color) { return color.name(QColor::HexArgb); };
+    const auto css = [](const QColor &color) {
+        return color.name(QColor::HexArgb);
+    };
     button->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border-color: %1; }"
                        "QPushButton:hover { background: %3; border-color: %3; }"

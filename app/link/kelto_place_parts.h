@@ -29,19 +29,19 @@ void addParts(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 class KeltoPlaceCard final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     static constexpr int kWidth = 190;
 
     KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *parent = nullptr);
 
     QString link() const { return m_link; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-  private:
+private:
     QString m_link;
 };
 
@@ -49,7 +49,7 @@ class KeltoPlaceCard final : public QWidget
 class ElidedText final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     ElidedText(const QString &text, int maxLines, const QFont &font, const QColor &color,
                QWidget *parent = nullptr);
 
@@ -62,10 +62,10 @@ class ElidedText final : public QWidget
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QStringList linesFor(int width) const;
 
     QString m_text;

@@ -107,7 +107,7 @@ namespace {
 // The strip's panel: the surface the compact items sit on.
 class StripPanel final : public QWidget
 {
-  protected:
+protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter(this).fillRect(rect(), hud::palette().surface);

@@ -31,17 +31,17 @@ KeltoPlaceColors keltoPlaceColors(const KeltoPlace &item);
 class KeltoPlaceItem final : public QFrame
 {
     Q_OBJECT
-  public:
+public:
     KeltoPlaceItem(const KeltoPlace &item, bool compact, QWidget *parent = nullptr);
 
     QString id() const { return m_id; }
     bool isCompact() const { return m_compact; }
     const KeltoPlaceColors &colors() const { return m_colors; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QString m_id;
     bool m_compact;
     KeltoPlaceColors m_colors;
@@ -52,7 +52,7 @@ class KeltoPlaceItem final : public QFrame
 class KeltoPlaceStrip final : public QScrollArea
 {
     Q_OBJECT
-  public:
+public:
     enum class Edge { Top, Bottom };
     static constexpr qreal kMaxShare = 0.3;
     // A list is outside input: a strip shows this many items at most.
@@ -63,11 +63,11 @@ class KeltoPlaceStrip final : public QScrollArea
     // Sizes the strip to its content, but no more than its share of the window's height.
     void fitTo(int windowHeight);
 
-  protected:
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-  private:
+private:
     void refit();
 
     int m_windowHeight = 0;
@@ -79,7 +79,7 @@ class KeltoPlaceStrip final : public QScrollArea
 class KeltoPlacePopup final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     static constexpr int kMaxPanelWidth = 520;
     static constexpr int kEdge = 18;
     static constexpr qreal kDim = 0.54;
@@ -89,14 +89,14 @@ class KeltoPlacePopup final : public QWidget
     QWidget *panel() const { return m_panel; }
     KeltoPlaceItem *item() const { return m_item; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-  private:
+private:
     void placePanel();
 
     QFrame *m_panel = nullptr;

@@ -16,7 +16,7 @@ class QVBoxLayout;
 class KeltoPlacesHost final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit KeltoPlacesHost(QWidget *content, QWidget *parent = nullptr);
 
     QWidget *content() const { return m_content; }
@@ -24,10 +24,10 @@ class KeltoPlacesHost final : public QWidget
     KeltoPlaceStrip *bottomStrip() const { return m_bottom; }
     KeltoPlacePopup *popup() const { return m_popup; }
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent *event) override;
 
-  private:
+private:
     void rebuild();
     void replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<KeltoPlace> &shown,
                       const QList<KeltoPlace> &items, bool top);

@@ -20,7 +20,7 @@ QCoro::Task<bool> runKeltoUpdate(QPointer<QWidget> context, KeltoUpdate offer);
 class KeltoUpdateDialog final : public QDialog
 {
     Q_OBJECT
-  public:
+public:
     explicit KeltoUpdateDialog(const KeltoApp &app, QWidget *parent = nullptr);
 
     // Sets the fraction downloaded (0 to 1); the bar stops being indeterminate.
@@ -32,10 +32,10 @@ class KeltoUpdateDialog final : public QDialog
 
     void reject() override;
 
-  protected:
+protected:
     void closeEvent(QCloseEvent *event) override;
 
-  private:
+private:
     void render();
 
     QLabel *m_text = nullptr;

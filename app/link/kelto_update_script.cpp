@@ -171,9 +171,8 @@ ApplyPlan applyPlan(const QString &archive, bool restart, ScriptKind kind)
                           plan.scriptPath};
     } else {
         plan.scriptPath = folder + QStringLiteral("/hub_apply.sh");
-        const QString text = keltoApplyShellScript(installFolder, program,
-                                                   processes.applicationPid(), restart, work,
-                                                   archive);
+        const QString text = keltoApplyShellScript(
+            installFolder, program, processes.applicationPid(), restart, work, archive);
         plan.scriptBytes = text.toUtf8();
         plan.program = QStringLiteral("/bin/sh");
         plan.arguments = {plan.scriptPath};

@@ -14,7 +14,7 @@ class QGraphicsProxyWidget;
 class KeltoZoomState final : public QObject
 {
     Q_OBJECT
-  public:
+public:
     explicit KeltoZoomState(QObject *parent = nullptr);
 
     // The page-to-view transform: a uniform scale and a pan offset.
@@ -32,10 +32,10 @@ class KeltoZoomState final : public QObject
     // The largest scale factor on any axis of a transform.
     static double scaleOf(const QTransform &transform);
 
-  signals:
+signals:
     void controllerChanged();
 
-  private:
+private:
     QTransform m_controller;
     double m_scale = 1.0;
 };
@@ -44,7 +44,7 @@ class KeltoZoomState final : public QObject
 class ZoomResetBadge final : public QAbstractButton
 {
     Q_OBJECT
-  public:
+public:
     explicit ZoomResetBadge(QWidget *parent = nullptr);
 
     // "250%  →  100%" for 2.5.
@@ -52,7 +52,7 @@ class ZoomResetBadge final : public QAbstractButton
 
     QSize sizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
@@ -62,7 +62,7 @@ class ZoomResetBadge final : public QAbstractButton
 class KeltoZoom final : public QGraphicsView
 {
     Q_OBJECT
-  public:
+public:
     KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale = 4.0,
               QWidget *parent = nullptr);
 
@@ -82,13 +82,13 @@ class KeltoZoom final : public QGraphicsView
     void zoomBy(double factor, const QPointF &focus);
     void zoomBy(double factor);
 
-  protected:
+protected:
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
-  private:
+private:
     // Shows the controller's transform (held inside the page) and follows its scale.
     void applyController();
     // Badge and panning, from the state's scale.

@@ -9,8 +9,7 @@ QString PlatformDirs::temporary() const
 #else
     // /tmp is shared by every user: another one could plant or swap the update archive and
     // its install script there. The per-user cache folder is ours alone.
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-           QStringLiteral("/tmp");
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tmp");
 #endif
 }
 

@@ -1,7 +1,7 @@
 #include "secret_store.h"
 
-#include <qt6keychain/keychain.h>
 #include <qcoro/qcorosignal.h>
+#include <qt6keychain/keychain.h>
 
 namespace {
 const QString kService = QStringLiteral("NUVORA Hub");

@@ -54,11 +54,26 @@ std::unique_ptr<PreferencesStore> unavailablePrefs()
 
 } // namespace
 
-PreferencesStore &prefs() { return orDefault(registry().prefs, unavailablePrefs); }
-PlatformDirs &dirs() { return orDefault(registry().dirs, [] { return std::make_unique<PlatformDirs>(); }); }
-LinkOpener &links() { return orDefault(registry().links, [] { return std::make_unique<LinkOpener>(); }); }
-HttpClient &http() { return orDefault(registry().http, makeAppClient); }
-Clock &clock() { return orDefault(registry().clock, [] { return std::make_unique<Clock>(); }); }
+PreferencesStore &prefs()
+{
+    return orDefault(registry().prefs, unavailablePrefs);
+}
+PlatformDirs &dirs()
+{
+    return orDefault(registry().dirs, [] { return std::make_unique<PlatformDirs>(); });
+}
+LinkOpener &links()
+{
+    return orDefault(registry().links, [] { return std::make_unique<LinkOpener>(); });
+}
+HttpClient &http()
+{
+    return orDefault(registry().http, makeAppClient);
+}
+Clock &clock()
+{
+    return orDefault(registry().clock, [] { return std::make_unique<Clock>(); });
+}
 Processes &processes()
 {
     return orDefault(registry().processes, [] { return std::make_unique<Processes>(); });
@@ -67,11 +82,23 @@ SecretStore &secrets()
 {
     return orDefault(registry().secrets, [] { return std::make_unique<KeychainSecretStore>(); });
 }
-Speech *speech() { return registry().speech.get(); }
+Speech *speech()
+{
+    return registry().speech.get();
+}
 
-void setPrefs(std::unique_ptr<PreferencesStore> store) { registry().prefs = std::move(store); }
-void setDirs(std::unique_ptr<PlatformDirs> dirs) { registry().dirs = std::move(dirs); }
-void setLinks(std::unique_ptr<LinkOpener> opener) { registry().links = std::move(opener); }
+void setPrefs(std::unique_ptr<PreferencesStore> store)
+{
+    registry().prefs = std::move(store);
+}
+void setDirs(std::unique_ptr<PlatformDirs> dirs)
+{
+    registry().dirs = std::move(dirs);
+}
+void setLinks(std::unique_ptr<LinkOpener> opener)
+{
+    registry().links = std::move(opener);
+}
 void setHttp(std::unique_ptr<HttpClient> client)
 {
     if (registry().http) {
@@ -79,13 +106,22 @@ void setHttp(std::unique_ptr<HttpClient> client)
     }
     registry().http = std::move(client);
 }
-void setClock(std::unique_ptr<Clock> clock) { registry().clock = std::move(clock); }
+void setClock(std::unique_ptr<Clock> clock)
+{
+    registry().clock = std::move(clock);
+}
 void setProcesses(std::unique_ptr<Processes> processes)
 {
     registry().processes = std::move(processes);
 }
-void setSecrets(std::unique_ptr<SecretStore> store) { registry().secrets = std::move(store); }
-void setSpeech(std::unique_ptr<Speech> speech) { registry().speech = std::move(speech); }
+void setSecrets(std::unique_ptr<SecretStore> store)
+{
+    registry().secrets = std::move(store);
+}
+void setSpeech(std::unique_ptr<Speech> speech)
+{
+    registry().speech = std::move(speech);
+}
 
 void clear()
 {
@@ -126,7 +162,9 @@ std::vector<Registration> desktopRegistrations()
 {
     return {
         {QStringLiteral("platform directories"),
-         [] { setDirs(std::make_unique<PlatformDirs>()); }},
+         [] {
+             setDirs(std::make_unique<PlatformDirs>());
+         }},
         {QStringLiteral("preferences store"),
          [] {
              const QString folder =
@@ -134,10 +172,13 @@ std::vector<Registration> desktopRegistrations()
              if (folder.isEmpty() || !QDir().mkpath(folder)) {
                  throw std::runtime_error("no writable app-data folder");
              }
-             setPrefs(std::make_unique<FilePreferences>(folder +
-                                                        QStringLiteral("/preferences.json")));
+             setPrefs(
+                 std::make_unique<FilePreferences>(folder + QStringLiteral("/preferences.json")));
          }},
-        {QStringLiteral("link opener"), [] { setLinks(std::make_unique<LinkOpener>()); }},
+        {QStringLiteral("link opener"),
+         [] {
+             setLinks(std::make_unique<LinkOpener>());
+         }},
     };
 }
 

@@ -7,7 +7,7 @@
 class HudStyle final : public QProxyStyle
 {
     Q_OBJECT
-  public:
+public:
     explicit HudStyle(QStyle *base = nullptr);
 
     int pixelMetric(PixelMetric metric, const QStyleOption *option = nullptr,
@@ -20,6 +20,6 @@ class HudStyle final : public QProxyStyle
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
 
-  private:
+private:
     void drawCheck(bool radio, const QStyleOption *option, QPainter *painter) const;
 };

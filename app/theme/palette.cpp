@@ -112,7 +112,9 @@ QColor over(const QColor &top, const QColor &bottom)
 
 QColor mix(const QColor &from, const QColor &to, qreal amount)
 {
-    const auto lerp = [amount](float a, float b) { return float(a + (b - a) * amount); };
+    const auto lerp = [amount](float a, float b) {
+        return float(a + (b - a) * amount);
+    };
     return QColor::fromRgbF(lerp(from.redF(), to.redF()), lerp(from.greenF(), to.greenF()),
                             lerp(from.blueF(), to.blueF()), lerp(from.alphaF(), to.alphaF()));
 }

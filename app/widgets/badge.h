@@ -7,7 +7,7 @@
 class Badge final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit Badge(const QString &text = {}, const QColor &color = {}, QWidget *parent = nullptr);
 
     void setText(const QString &text);
@@ -18,10 +18,10 @@ class Badge final : public QWidget
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QString m_text;
     QColor m_color;
 };

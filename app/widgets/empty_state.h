@@ -9,13 +9,13 @@ class QLabel;
 class EmptyState final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     EmptyState(const QString &icon, const QString &message, QWidget *parent = nullptr);
 
     GlowLabel *iconView() const { return m_icon; }
     QLabel *messageView() const { return m_message; }
 
-  private:
+private:
     GlowLabel *m_icon = nullptr;
     QLabel *m_message = nullptr;
 };

@@ -8,7 +8,7 @@
 class FlowLayout final : public QLayout
 {
     Q_OBJECT
-  public:
+public:
     explicit FlowLayout(QWidget *parent = nullptr, int horizontalGap = 8, int verticalGap = 6);
     ~FlowLayout() override;
 
@@ -27,7 +27,7 @@ class FlowLayout final : public QLayout
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
 
-  private:
+private:
     int layout(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;

@@ -10,7 +10,7 @@ class QPainter;
 // The painted background of a screen: a vertical gradient, two soft glows and a faint grid.
 class HudPainter
 {
-  public:
+public:
     HudPainter() = default;
     HudPainter(QColor primary, QColor secondary, QColor background, bool dark);
 
@@ -32,7 +32,7 @@ class HudPainter
     QColor background() const { return m_background; }
     bool dark() const { return m_dark; }
 
-  private:
+private:
     QColor m_primary;
     QColor m_secondary;
     QColor m_background;
@@ -46,7 +46,7 @@ class HudPainter
 class HudBackground final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit HudBackground(QWidget *child = nullptr, QWidget *parent = nullptr);
 
     // Replaces the child (the old one is deleted).
@@ -58,11 +58,11 @@ class HudBackground final : public QWidget
     // How often the painter actually painted; reuses of the image are not counted.
     int paintCount() const { return m_paintCount; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
-  private:
+private:
     HudPainter m_painter;
     QImage m_glows; // gradient and glows
     QImage m_whole; // with the grid, for painting at normal size

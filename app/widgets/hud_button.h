@@ -14,7 +14,7 @@ class QHBoxLayout;
 class HudButton : public QPushButton
 {
     Q_OBJECT
-  public:
+public:
     HudButton(const QString &text, hud::ButtonKind kind, const QString &icon = {},
               QWidget *parent = nullptr);
 
@@ -22,10 +22,10 @@ class HudButton : public QPushButton
     QString iconName() const { return m_icon; }
     hud::ButtonKind kind() const { return m_kind; }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QColor glyphColor() const;
 
     hud::ButtonKind m_kind;
@@ -36,7 +36,7 @@ class HudButton : public QPushButton
 class Chip final : public HudButton
 {
     Q_OBJECT
-  public:
+public:
     explicit Chip(const QString &text, const QString &icon = {}, QWidget *parent = nullptr);
 };
 
@@ -50,7 +50,7 @@ HudButton *textButton(const QString &text, const QString &icon = {});
 class SegmentedButtons final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit SegmentedButtons(QWidget *parent = nullptr);
 
     // Adds a choice; the first added is selected until another is.
@@ -58,10 +58,10 @@ class SegmentedButtons final : public QWidget
     void setSelected(const QString &key);
     QString selected() const;
 
-  signals:
+signals:
     void selectedChanged(const QString &key);
 
-  private:
+private:
     void updatePositions();
 
     QHBoxLayout *m_row;
@@ -73,11 +73,11 @@ class SegmentedButtons final : public QWidget
 class HudSwitch final : public QAbstractButton
 {
     Q_OBJECT
-  public:
+public:
     explicit HudSwitch(QWidget *parent = nullptr);
 
     QSize sizeHint() const override { return QSize(44, 24); }
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 };

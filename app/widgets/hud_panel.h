@@ -13,7 +13,7 @@
 class HaloWidget : public QFrame
 {
     Q_OBJECT
-  public:
+public:
     using QFrame::QFrame;
     ~HaloWidget() override;
 
@@ -29,13 +29,13 @@ class HaloWidget : public QFrame
 
     QWidget *haloHost() const { return m_host; }
 
-  protected:
+protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Repaints the glow where it is now.
     void updateHalo();
 
-  private:
+private:
     void rehost();
     QRect haloRectIn(const QWidget *host) const;
 
@@ -46,7 +46,7 @@ class HaloWidget : public QFrame
 class HudPanel : public HaloWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit HudPanel(const QColor &color, qreal glow = 0.6, int padding = 16,
                       QWidget *parent = nullptr);
     explicit HudPanel(QWidget *parent = nullptr);
@@ -63,10 +63,10 @@ class HudPanel : public HaloWidget
     void paintHalo(QPainter &painter, const QRectF &box) const override;
     int haloReach() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QColor m_color;
     qreal m_glow = 0.6;
     int m_padding = 16;
@@ -77,7 +77,7 @@ class HudPanel : public HaloWidget
 class GlowLabel final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit GlowLabel(const QString &text, const HudTextStyle &style, QWidget *parent = nullptr);
 
     // An icon glyph of the icon font at `size`, glowing with `shadow`.
@@ -93,10 +93,10 @@ class GlowLabel final : public QWidget
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QString m_text;
     HudTextStyle m_style;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -106,7 +106,7 @@ class GlowLabel final : public QWidget
 class ElidedLabel final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit ElidedLabel(const QString &text = {}, QWidget *parent = nullptr);
 
     void setText(const QString &text);
@@ -117,10 +117,10 @@ class ElidedLabel final : public QWidget
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QString m_text;
 };
 
@@ -128,7 +128,7 @@ class ElidedLabel final : public QWidget
 class IconChip final : public HaloWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit IconChip(const QString &icon, const QColor &color, QWidget *parent = nullptr);
 
     QString iconName() const { return m_icon; }
@@ -137,10 +137,10 @@ class IconChip final : public HaloWidget
     void paintHalo(QPainter &painter, const QRectF &box) const override;
     int haloReach() const override;
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
 
-  private:
+private:
     QString m_icon;
     QColor m_color;
 };

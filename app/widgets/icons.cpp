@@ -108,7 +108,7 @@ QString family()
 
 class GlyphEngine final : public QIconEngine
 {
-  public:
+public:
     GlyphEngine(QString glyph, QColor color) : m_glyph(std::move(glyph)), m_color(color) {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
@@ -143,7 +143,7 @@ class GlyphEngine final : public QIconEngine
 
     QIconEngine *clone() const override { return new GlyphEngine(m_glyph, m_color); }
 
-  private:
+private:
     QString m_glyph;
     QColor m_color;
 };

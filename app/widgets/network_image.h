@@ -9,7 +9,7 @@
 class NetworkImage final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     enum class Sizing {
         // Its own size, narrowed (never widened) to the width it is given. No space until the
         // picture is there.
@@ -36,16 +36,16 @@ class NetworkImage final : public QWidget
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
 
-  signals:
+signals:
     void settledChanged(bool hasPicture);
     void clicked();
 
-  protected:
+protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-  private:
+private:
     void setPicture(const QImage &picture);
     QRect pictureRect() const;
 

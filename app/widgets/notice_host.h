@@ -13,7 +13,7 @@ class QTimer;
 class NoticeBar final : public QFrame
 {
     Q_OBJECT
-  public:
+public:
     NoticeBar(const QString &text, QWidget *parent = nullptr);
 
     QLabel *textView() const { return m_text; }
@@ -22,10 +22,10 @@ class NoticeBar final : public QFrame
 
     void addAction(const QString &label, std::function<void()> action);
 
-  signals:
+signals:
     void finished();
 
-  private:
+private:
     QLabel *m_text;
     QPushButton *m_action = nullptr;
     QPushButton *m_close = nullptr;
@@ -37,7 +37,7 @@ class NoticeBar final : public QFrame
 class NoticeHost final : public QObject
 {
     Q_OBJECT
-  public:
+public:
     // The host of the window that shows `widget`, made on first use. A page inside the zoom
     // view reaches the notices of the real window around it.
     static NoticeHost *of(QWidget *widget);
@@ -52,10 +52,10 @@ class NoticeHost final : public QObject
     static int duration();
     static void setDurationForTest(int milliseconds);
 
-  protected:
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-  private:
+private:
     explicit NoticeHost(QWidget *window);
     NoticeBar *place(NoticeBar *bar);
     void reposition();

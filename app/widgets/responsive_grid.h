@@ -10,7 +10,7 @@
 class ResponsiveGridLayout final : public QLayout
 {
     Q_OBJECT
-  public:
+public:
     explicit ResponsiveGridLayout(QWidget *parent = nullptr);
     ~ResponsiveGridLayout() override;
 
@@ -30,7 +30,7 @@ class ResponsiveGridLayout final : public QLayout
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
 
-  private:
+private:
     // Lays the items out in `rect`; only measures when `apply` is false. Gives the height.
     int layout(const QRect &rect, bool apply) const;
 
@@ -41,12 +41,12 @@ class ResponsiveGridLayout final : public QLayout
 class ResponsiveGrid final : public QWidget
 {
     Q_OBJECT
-  public:
+public:
     explicit ResponsiveGrid(const QList<QWidget *> &children = {}, QWidget *parent = nullptr);
 
     void addWidget(QWidget *child);
     ResponsiveGridLayout *gridLayout() const { return m_layout; }
 
-  private:
+private:
     ResponsiveGridLayout *m_layout;
 };

@@ -13,7 +13,7 @@ class QLabel;
 class StatCard final : public HudPanel
 {
     Q_OBJECT
-  public:
+public:
     StatCard(const QString &label, const QString &value, const QString &icon,
              const QString &caption = {}, std::optional<QColor> color = std::nullopt,
              QWidget *parent = nullptr);
@@ -26,7 +26,7 @@ class StatCard final : public HudPanel
     QLabel *captionView() const { return m_caption; } // none without a caption
     IconChip *iconView() const { return m_icon; }
 
-  private:
+private:
     ElidedLabel *m_label = nullptr;
     GlowLabel *m_value = nullptr;
     QLabel *m_caption = nullptr;

@@ -10,7 +10,7 @@ class QLabel;
 class TitleBar final : public QFrame
 {
     Q_OBJECT
-  public:
+public:
     explicit TitleBar(const QString &title, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
@@ -23,10 +23,10 @@ class TitleBar final : public QFrame
     // Replaces the title label with another view (a name plate).
     void setTitleView(QWidget *view);
 
-  signals:
+signals:
     void backRequested();
 
-  private:
+private:
     QHBoxLayout *m_row;
     QLabel *m_title;
 };

@@ -53,8 +53,7 @@ double peakMib(qint64 pid)
     return 0;
 }
 
-std::optional<Sample> measure(const QString &program, const QProcessEnvironment &env,
-                              int settleMs)
+std::optional<Sample> measure(const QString &program, const QProcessEnvironment &env, int settleMs)
 {
     QProcess process;
     process.setProcessEnvironment(env);

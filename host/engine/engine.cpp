@@ -107,8 +107,7 @@ bool Engine::load(QString *error)
                      .arg(path, loaderReason(m_library, file.absoluteFilePath()));
         return false;
     }
-    const auto entry =
-        reinterpret_cast<NuvoraAppEntry>(m_library.resolve(NUVORA_APP_ENTRY_SYMBOL));
+    const auto entry = reinterpret_cast<NuvoraAppEntry>(m_library.resolve(NUVORA_APP_ENTRY_SYMBOL));
     if (!entry) {
         *error = QStringLiteral("the app library %1 has no entry point %2")
                      .arg(path, QLatin1String(NUVORA_APP_ENTRY_SYMBOL));

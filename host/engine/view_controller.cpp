@@ -30,12 +30,11 @@ std::unique_ptr<ViewController> ViewController::create(QSize size, std::unique_p
     }
     argv.push_back(nullptr);
     const NuvoraApp &app = engine->app();
-    auto *view = static_cast<QWidget *>(
-        app.start(static_cast<int>(argv.size() - 1), argv.data()));
+    auto *view = static_cast<QWidget *>(app.start(static_cast<int>(argv.size() - 1), argv.data()));
     if (!view) {
         if (error) {
-            *error = QStringLiteral("the app in %1 did not start")
-                         .arg(engine->settings().appLibrary);
+            *error =
+                QStringLiteral("the app in %1 did not start").arg(engine->settings().appLibrary);
         }
         return nullptr;
     }
@@ -101,9 +100,8 @@ bool ViewController::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_view && type == QEvent::Paint) {
         // Off screen the view itself is painted (its children after it).
         queueFrame();
-    } else if (watched == m_window &&
-               (type == QEvent::UpdateRequest ||
-                (type == QEvent::Expose && m_window->isExposed()))) {
+    } else if (watched == m_window && (type == QEvent::UpdateRequest ||
+                                       (type == QEvent::Expose && m_window->isExposed()))) {
         // On screen the window paints whatever part of the view changed and puts it on the
         // screen while it handles these; the view's own widget is skipped where its children
         // cover it, so its paint alone does not tell.

@@ -141,12 +141,18 @@ NuvoraSpeechPlugin tableFor(SpeechPlugin *plugin)
     table.setLanguage = [](void *p, const char *tag) {
         self(p)->setLanguage(QString::fromUtf8(tag ? tag : ""));
     };
-    table.setRate = [](void *p, double rate) { self(p)->setRate(rate); };
+    table.setRate = [](void *p, double rate) {
+        self(p)->setRate(rate);
+    };
     table.speak = [](void *p, const char *text, void (*done)(void *), void *token) {
         self(p)->speak(QString::fromUtf8(text ? text : ""), done, token);
     };
-    table.stop = [](void *p) { self(p)->stop(); };
-    table.release = [](void *p) { delete self(p); };
+    table.stop = [](void *p) {
+        self(p)->stop();
+    };
+    table.release = [](void *p) {
+        delete self(p);
+    };
     return table;
 }
 

@@ -66,12 +66,11 @@ std::string utf8FromUtf16(std::u16string_view text)
             continue;
         }
         // A high surrogate must be followed by a low one; anything else cannot be converted.
-        if (unit > 0xDBFF || i + 1 >= text.size() || text[i + 1] < 0xDC00 ||
-            text[i + 1] > 0xDFFF) {
+        if (unit > 0xDBFF || i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) {
             return {};
         }
-        const char32_t code = 0x10000 + ((char32_t(unit) - 0xD800) << 10) +
-                              (char32_t(text[i + 1]) - 0xDC00);
+        const char32_t code =
+            0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
         appendUtf8(out, code);
         ++i;
     }

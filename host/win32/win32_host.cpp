@@ -89,10 +89,9 @@ std::optional<unsigned long> readAppsUseLightTheme()
 {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    const LSTATUS status =
-        RegGetValueW(HKEY_CURRENT_USER,
-                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                     L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
+    const LSTATUS status = RegGetValueW(
+        HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+        L"AppsUseLightTheme", RRF_RT_REG_DWORD, nullptr, &value, &size);
     if (status != ERROR_SUCCESS) {
         return std::nullopt;
     }
@@ -119,8 +118,7 @@ void enableNonClientDpiScaling(HWND window)
     using EnableScaling = BOOL(WINAPI *)(HWND);
     const FARPROC found = GetProcAddress(user32, "EnableNonClientDpiScaling");
     if (found) {
-        const auto enable =
-            reinterpret_cast<EnableScaling>(reinterpret_cast<void (*)()>(found));
+        const auto enable = reinterpret_cast<EnableScaling>(reinterpret_cast<void (*)()>(found));
         enable(window);
     }
     FreeLibrary(user32);
@@ -141,9 +139,8 @@ HostMessage classify(UINT message, LPARAM lParam)
     switch (message) {
     case WM_SETTINGCHANGE: {
         const auto *area = reinterpret_cast<const wchar_t *>(lParam);
-        return area && lstrcmpW(area, L"ImmersiveColorSet") == 0
-                   ? HostMessage::ColourSchemeChange
-                   : HostMessage::Other;
+        return area && lstrcmpW(area, L"ImmersiveColorSet") == 0 ? HostMessage::ColourSchemeChange
+                                                                 : HostMessage::Other;
     }
     case WM_NCCREATE:
         return HostMessage::NonClientCreate;

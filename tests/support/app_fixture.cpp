@@ -5,11 +5,11 @@
 #include "link/kelto_registry.h"
 #include "platform/config.h"
 #include "platform/http_client.h"
+#include "platform/picture_cache.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
-#include "platform/picture_cache.h"
 
 #include <QTimeZone>
 

@@ -18,7 +18,8 @@ namespace coro_test {
 
 namespace detail {
 
-template <typename T> struct WaitState
+template <typename T>
+struct WaitState
 {
     QEventLoop loop;
     bool done = false;
@@ -26,7 +27,8 @@ template <typename T> struct WaitState
     std::exception_ptr error;
 };
 
-template <> struct WaitState<void>
+template <>
+struct WaitState<void>
 {
     QEventLoop loop;
     bool done = false;
@@ -35,7 +37,8 @@ template <> struct WaitState<void>
 
 // Owns the task and shares the state, so a task that finishes after the wait gave up
 // writes into live memory rather than into the waiter's old stack frame.
-template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<WaitState<T>> state)
+template <typename T>
+QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<WaitState<T>> state)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -50,7 +53,8 @@ template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<W
     state->loop.quit();
 }
 
-template <typename T> std::shared_ptr<WaitState<T>> run(QCoro::Task<T> &&task, int timeoutMs)
+template <typename T>
+std::shared_ptr<WaitState<T>> run(QCoro::Task<T> &&task, int timeoutMs)
 {
     auto state = std::make_shared<WaitState<T>>();
     drive<T>(std::move(task), state);
@@ -75,7 +79,8 @@ template <typename T> std::shared_ptr<WaitState<T>> run(QCoro::Task<T> &&task, i
 } // namespace detail
 
 // The task's result; on time-out a test failure is recorded and T{} is returned.
-template <typename T> T waitFor(QCoro::Task<T> &&task, int timeoutMs = 10000)
+template <typename T>
+T waitFor(QCoro::Task<T> &&task, int timeoutMs = 10000)
 {
     auto state = detail::run(std::move(task), timeoutMs);
     return state->value ? std::move(*state->value) : T{};

@@ -49,8 +49,8 @@ int main(int argc, char *argv[])
         QStringLiteral("update-from"),
         QStringLiteral("Folder packed as the offered update (default: a one-file sample)."),
         QStringLiteral("folder"));
-    parser.addOptions({portOption, hostOption, dataOption, offerUpdateOption, tlsPortOption,
-                       updateFromOption});
+    parser.addOptions(
+        {portOption, hostOption, dataOption, offerUpdateOption, tlsPortOption, updateFromOption});
     parser.process(app);
 
     bool portOk = false;

@@ -11,7 +11,7 @@
 // edited while the server runs is served at once.
 class Sample
 {
-  public:
+public:
     explicit Sample(const QString &dataDir);
 
     QString dataDir() const;
@@ -23,7 +23,7 @@ class Sample
     // A JSON file's top-level object; empty when missing, not valid JSON or not an object.
     QJsonObject object(const QString &relativePath) const;
 
-  private:
+private:
     QDir m_dir;
 };
 
