@@ -104,6 +104,27 @@ private slots:
         }
     }
 
+    void integerWithinRange_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("inside") << "1000" << true;
+        QTest::newRow("low edge") << "0" << true;
+        QTest::newRow("high edge") << "1000000" << true;
+        QTest::newRow("below") << "-1" << false;
+        QTest::newRow("above") << "1000001" << false;
+        QTest::newRow("largest signed 64-bit") << "9223372036854775807" << false;
+        QTest::newRow("near 9.2e18 as a real") << "9.2e18" << false;
+        QTest::newRow("not a number") << "\"x\"" << false;
+    }
+    void integerWithinRange()
+    {
+        QFETCH(QString, json);
+        QFETCH(bool, present);
+        const auto value = *reply::parseJson(json);
+        QCOMPARE(reply::integerWithin(value, 0, 1000000).has_value(), present);
+    }
+
     void isTrueOnlyForJsonTrue()
     {
         QVERIFY(reply::isTrue(QJsonValue(true)));

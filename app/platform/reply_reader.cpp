@@ -129,6 +129,26 @@ std::optional<qint64> numberInteger(const QJsonValue &value)
     return value.isDouble() ? integer(value) : std::nullopt;
 }
 
+namespace {
+std::optional<qint64> within(std::optional<qint64> value, qint64 low, qint64 high)
+{
+    if (!value || *value < low || *value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+} // namespace
+
+std::optional<qint64> integerWithin(const QJsonValue &value, qint64 low, qint64 high)
+{
+    return within(integer(value), low, high);
+}
+
+std::optional<qint64> numberIntegerWithin(const QJsonValue &value, qint64 low, qint64 high)
+{
+    return within(numberInteger(value), low, high);
+}
+
 bool isTrue(const QJsonValue &value)
 {
     return value.isBool() && value.toBool();

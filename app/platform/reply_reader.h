@@ -32,6 +32,12 @@ std::optional<qint64> integer(const QJsonValue &value);
 // too), for fields where a value of the wrong type counts as missing.
 std::optional<qint64> numberInteger(const QJsonValue &value);
 
+// integer() kept only within [low, high]: a value from outside input outside the range a field
+// can sensibly hold counts as missing, so no caller does arithmetic on an absurd number.
+std::optional<qint64> integerWithin(const QJsonValue &value, qint64 low, qint64 high);
+// numberInteger() kept only within [low, high], likewise.
+std::optional<qint64> numberIntegerWithin(const QJsonValue &value, qint64 low, qint64 high);
+
 // A number (or a text that holds one); nothing otherwise.
 std::optional<double> number(const QJsonValue &value);
 
