@@ -163,6 +163,12 @@ private slots:
         QTest::newRow("not JSON") << Answer::json("{\"a\":") << file("bad.json", 5);
         QTest::newRow("bytes missing")
             << Answer::json(kTips) << QJsonObject{{"path", "bad.json"}, {"v", kNewer}};
+        // Used to overflow a signed integer when the body limit was computed.
+        QTest::newRow("bytes at the largest 64-bit integer")
+            << Answer::json(kTips)
+            << QJsonObject{{"path", "bad.json"},
+                           {"v", kNewer},
+                           {"bytes", QJsonValue(qint64(9223372036854775807LL))}};
         QTest::newRow("path missing")
             << Answer::json(kTips) << QJsonObject{{"v", kNewer}, {"bytes", kTips.size()}};
     }

@@ -1,5 +1,6 @@
 #include "i18n.h"
 
+#include "platform/pref_keys.h"
 #include "platform/preferences.h"
 #include "platform/reply_reader.h"
 #include "platform/services.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-const QString kLangKey = QStringLiteral("app_lang");
 const QString kAssetPath = QStringLiteral(":/assets/i18n.json");
 
 TranslationCatalog &catalog()
@@ -80,7 +80,7 @@ void initI18n()
     catalog() =
         asset.open(QIODevice::ReadOnly) ? parseCatalog(asset.readAll()) : TranslationCatalog{};
 
-    const auto stored = services::prefs().text(kLangKey);
+    const auto stored = services::prefs().text(prefkeys::language);
     if (stored && isAppLanguage(*stored)) {
         appLang().set(*stored);
     }
@@ -103,5 +103,5 @@ void setLang(const QString &code)
 {
     const QString chosen = isAppLanguage(code) ? code : QStringLiteral("en");
     appLang().set(chosen);
-    services::prefs().setText(kLangKey, chosen); // a failed write still switches this run
+    services::prefs().setText(prefkeys::language, chosen); // a failed write still switches this run
 }

@@ -1,10 +1,11 @@
 #include "kelto_content.h"
 
 #include "platform/atomic_file.h"
-#include "platform/clock.h"
 #include "platform/config.h"
-#include "platform/http_client.h"
+#include "platform/fetch.h"
+#include "platform/module_state.h"
 #include "platform/platform_dirs.h"
+#include "platform/pref_keys.h"
 #include "platform/preferences.h"
 #include "platform/reply_reader.h"
 #include "platform/services.h"
@@ -18,10 +19,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kVersionsKey = QStringLiteral("kelto.content.versions");
 const QString kContentPath = QStringLiteral("/static/app-content/hub");
 constexpr std::chrono::milliseconds kManifestTimeout = 20s;
 constexpr std::chrono::milliseconds kFileTimeout = 90s;
+// A content file is a small JSON document; a manifest naming more is not believed.
+constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxManifestBytes = 512 * 1024;
 
 SharedTask<int> &run()
 {
@@ -50,16 +53,13 @@ bool staysInside(const QString &name)
 
 void saveVersions(const QJsonObject &versions)
 {
-    services::prefs().setText(kVersionsKey, reply::compact(versions));
+    services::prefs().setText(prefkeys::contentVersions, reply::compact(versions));
 }
 
 QUrl manifestUrl()
 {
-    // The minute stamp gets past caches; it changes once a minute.
-    const qint64 minutes = services::clock().now().toSecsSinceEpoch() / 60;
-    QUrl url(platformBaseUrl() + kContentPath + QStringLiteral("/manifest.json"));
-    url.setQuery(QStringLiteral("t=%1").arg(minutes));
-    return url;
+    return fetch::withMinuteStamp(
+        QUrl(platformBaseUrl() + kContentPath + QStringLiteral("/manifest.json")));
 }
 
 // Fetches one file and puts it in place; false leaves the old copy and version untouched.
@@ -67,47 +67,41 @@ QCoro::Task<bool> replaceFile(QString name, QJsonObject description, QString fol
 {
     const QJsonValue path = description.value(QStringLiteral("path"));
     const std::optional<qint64> bytes =
-        reply::numberInteger(description.value(QStringLiteral("bytes")));
-    if (!path.isString() || path.toString().isEmpty() || !bytes || *bytes < 0) {
+        reply::numberIntegerWithin(description.value(QStringLiteral("bytes")), 0, kMaxFileBytes);
+    if (!path.isString() || path.toString().isEmpty() || !bytes) {
         co_return false;
     }
-    HttpRequest request;
+    fetch::Request request;
     request.url = QUrl(platformBaseUrl() + kContentPath + u'/' + path.toString());
     request.timeout = kFileTimeout;
     request.maxBodyBytes = *bytes + 1; // anything longer is wrong anyway
-    const HttpResponse response = co_await services::http().send(request);
-    if (!response.isOk() || response.body.size() != *bytes) {
-        co_return false;
-    }
-    const std::optional<QString> text = reply::decodeUtf8(response.body);
-    if (!text || !reply::parseJson(*text)) {
+    request.expect = fetch::Expect::Json;
+    const fetch::Result reply = co_await fetch::send(request);
+    if (!reply.ok() || reply.body.size() != *bytes) {
         co_return false;
     }
     // Written aside and renamed over the old copy: readers never see half a file.
-    co_return writeFileAtomically(folder + u'/' + name, text->toUtf8());
+    co_return writeFileAtomically(folder + u'/' + name, reply.text.toUtf8());
 }
 
 QCoro::Task<int> refresh()
 {
     const int generation = g_generation;
-    HttpRequest request;
+    fetch::Request request;
     request.url = manifestUrl();
     request.timeout = kManifestTimeout;
-    const HttpResponse response = co_await services::http().send(request);
-    if (!response.isOk()) {
+    request.maxBodyBytes = kMaxManifestBytes;
+    const fetch::Result reply = co_await fetch::send(request);
+    if (!reply.ok()) {
         co_return 0;
     }
-    const std::optional<QJsonValue> manifest = reply::readJson(response.body);
-    if (!manifest || !manifest->isObject()) {
-        co_return 0;
-    }
-    const QJsonObject files =
-        reply::objectOrEmpty(manifest->toObject().value(QStringLiteral("files")));
+    const QJsonObject manifest = reply.object();
+    const QJsonObject files = reply::objectOrEmpty(manifest.value(QStringLiteral("files")));
     QJsonObject versions = keltoContentVersions();
     const QString folder = keltoContentDir();
 
     int replaced = 0;
-    const QStringList names = keltoContentToFetch(manifest->toObject(), versions);
+    const QStringList names = keltoContentToFetch(manifest, versions);
     for (const QString &name : names) {
         const QJsonObject description = files.value(name).toObject();
         if (!co_await replaceFile(name, description, folder)) {
@@ -167,7 +161,7 @@ QString keltoContentDir()
 
 QJsonObject keltoContentVersions()
 {
-    const std::optional<QString> text = services::prefs().text(kVersionsKey);
+    const std::optional<QString> text = services::prefs().text(prefkeys::contentVersions);
     if (!text) {
         return {};
     }
@@ -179,4 +173,8 @@ void resetKeltoContentForTest()
     run().reset();
     ++g_generation;
     keltoContentVersion().set(0);
+}
+
+namespace {
+const moduleState::ResetRegistration kReset{&resetKeltoContentForTest};
 }

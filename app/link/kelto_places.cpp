@@ -2,8 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/config.h"
+#include "platform/fetch.h"
 #include "platform/http_client.h"
 #include "platform/link_opener.h"
+#include "platform/module_state.h"
+#include "platform/pref_keys.h"
 #include "platform/preferences.h"
 #include "platform/reply_reader.h"
 #include "platform/services.h"
@@ -16,10 +19,9 @@
 namespace KeltoPlaces {
 namespace {
 
-const QString kCachePrefix = QStringLiteral("kelto.places.");
-const QString kClosedPrefix = QStringLiteral("kelto.places.closed.");
-const QString kLangKey = QStringLiteral("app_lang");
 constexpr std::chrono::seconds kFetchTimeout{8};
+// Fifty items of 2,000-character texts fit well inside this.
+constexpr qint64 kMaxPlacementsBytes = 2 * 1024 * 1024;
 
 struct StoreState
 {
@@ -37,7 +39,7 @@ int g_generation = 0;
 
 void applyCached(const QString &language)
 {
-    const auto cached = services::prefs().text(kCachePrefix + language);
+    const auto cached = services::prefs().text(prefkeys::placesCachePrefix + language);
     if (!cached) {
         return;
     }
@@ -55,8 +57,8 @@ QSet<QString> closedToday()
     const QStringList keys = prefs.keys();
     for (const QString &key : keys) {
         // Records of earlier days stay in the store; they simply no longer match.
-        if (key.startsWith(kClosedPrefix) && prefs.text(key) == day) {
-            ids.insert(key.mid(kClosedPrefix.size()));
+        if (key.startsWith(prefkeys::placesClosedPrefix) && prefs.text(key) == day) {
+            ids.insert(key.mid(prefkeys::placesClosedPrefix.size()));
         }
     }
     return ids;
@@ -104,18 +106,15 @@ QCoro::Task<bool> refresh(const QString &language)
     url.setQuery(QStringLiteral("app=hub&lang=") +
                  QString::fromLatin1(QUrl::toPercentEncoding(language)));
 
-    HttpRequest request;
+    fetch::Request request;
     request.url = url;
     request.timeout = kFetchTimeout;
-    const HttpResponse response = co_await services::http().send(request);
-    if (generation != g_generation || !response.isOk()) {
+    request.maxBodyBytes = kMaxPlacementsBytes;
+    const fetch::Result reply = co_await fetch::send(request);
+    if (generation != g_generation || !reply.ok()) {
         co_return false;
     }
-    const auto body = reply::readJson(response.body);
-    if (!body || !body->isObject()) {
-        co_return false;
-    }
-    const QJsonObject object = body->toObject();
+    const QJsonObject object = reply.object();
     // Only the boolean true counts; the text "true" is not a good reply.
     if (!reply::isTrue(object.value(QStringLiteral("ok")))) {
         co_return false;
@@ -127,7 +126,7 @@ QCoro::Task<bool> refresh(const QString &language)
         items().set(std::move(fresh));
     }
     // The next start shows this list at once. A full disk only costs that.
-    services::prefs().setText(kCachePrefix + language, jsonEncoded(received));
+    services::prefs().setText(prefkeys::placesCachePrefix + language, jsonEncoded(received));
     co_return true;
 }
 
@@ -149,7 +148,7 @@ void close(const QString &id)
     ids.insert(id);
     closed().set(std::move(ids));
     // Failing to remember only means the item comes back at the next start.
-    services::prefs().setText(kClosedPrefix + id, today());
+    services::prefs().setText(prefkeys::placesClosedPrefix + id, today());
 }
 
 void open(const QString &link)
@@ -167,7 +166,7 @@ QString today()
 
 QString storedLanguage()
 {
-    const auto stored = services::prefs().text(kLangKey);
+    const auto stored = services::prefs().text(prefkeys::language);
     return stored ? *stored : QStringLiteral("en");
 }
 
@@ -187,6 +186,10 @@ void resetForTest()
     ++g_generation;
     items().set({});
     closed().set({});
+}
+
+namespace {
+const moduleState::ResetRegistration kReset{&resetForTest};
 }
 
 } // namespace KeltoPlaces

@@ -2,9 +2,10 @@
 
 #include "kelto_apps.h"
 #include "kelto_content.h"
-#include "platform/clock.h"
 #include "platform/config.h"
-#include "platform/http_client.h"
+#include "platform/fetch.h"
+#include "platform/module_state.h"
+#include "platform/pref_keys.h"
 #include "platform/preferences.h"
 #include "platform/reply_reader.h"
 #include "platform/services.h"
@@ -16,8 +17,9 @@
 
 namespace {
 
-const QString kCacheKey = QStringLiteral("kelto.registry");
 constexpr std::chrono::seconds kFetchTimeout{20};
+// A 5,000-app registry is about 1.5 MB; far beyond that is not a registry.
+constexpr qint64 kMaxRegistryBytes = 8 * 1024 * 1024;
 
 struct RegistryState
 {
@@ -62,7 +64,7 @@ std::optional<QList<KeltoApp>> parseRegistry(const QString &text)
 
 QCoro::Task<> loadCached()
 {
-    if (const auto cached = services::prefs().text(kCacheKey)) {
+    if (const auto cached = services::prefs().text(prefkeys::registryCache)) {
         applyKeltoRegistry(*cached);
     }
     co_return;
@@ -94,24 +96,18 @@ bool applyKeltoRegistry(const QString &text)
 
 QCoro::Task<bool> fetchKeltoRegistry()
 {
-    // The minute stamp defeats caches between us and the server; it changes once a minute.
-    const qint64 minutes = services::clock().now().toSecsSinceEpoch() / 60;
-    QUrl url(platformBaseUrl() + QStringLiteral("/static/kelto-apps.json"));
-    url.setQuery(QStringLiteral("t=%1").arg(minutes));
-
-    HttpRequest request;
-    request.url = url;
+    fetch::Request request;
+    request.url =
+        fetch::withMinuteStamp(QUrl(platformBaseUrl() + QStringLiteral("/static/kelto-apps.json")));
     request.timeout = kFetchTimeout;
-    const HttpResponse response = co_await services::http().send(request);
-    if (!response.isOk()) {
-        co_return false;
-    }
-    const auto text = reply::decodeUtf8(response.body);
-    if (!text || !applyKeltoRegistry(*text)) {
+    request.maxBodyBytes = kMaxRegistryBytes;
+    request.expect = fetch::Expect::Text;
+    const fetch::Result reply = co_await fetch::send(request);
+    if (!reply.ok() || !applyKeltoRegistry(reply.text)) {
         co_return false;
     }
     // The exact received text, so the next start applies what the server said.
-    co_return services::prefs().setText(kCacheKey, QString::fromUtf8(response.body));
+    co_return services::prefs().setText(prefkeys::registryCache, reply.text);
 }
 
 namespace {
@@ -163,4 +159,8 @@ void resetKeltoRegistryForTest()
     ++g_generation;
     setKeltoApps(builtInApps());
     keltoRegistryVersion().set(0);
+}
+
+namespace {
+const moduleState::ResetRegistration kReset{&resetKeltoRegistryForTest};
 }

@@ -1,5 +1,7 @@
 #include "lifecycle.h"
 
+#include "platform/module_state.h"
+
 #include "shared_task.h"
 
 #include <QList>
@@ -58,6 +60,10 @@ QCoro::Task<bool> requestExit()
 void resetForTest()
 {
     state() = State{};
+}
+
+namespace {
+const moduleState::ResetRegistration kReset{&resetForTest};
 }
 
 } // namespace lifecycle

@@ -2,7 +2,8 @@
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
-#include "platform/http_client.h"
+#include "platform/fetch.h"
+#include "platform/module_state.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "platform/shared_task.h"
@@ -107,15 +108,16 @@ QCoro::Task<QImage> fetchOrRead(QUrl url)
         }
     }
 
-    HttpRequest request;
+    fetch::Request request;
     request.url = url;
     request.timeout = kFetchTimeout;
     request.maxBodyBytes = kMaxBytes;
-    const HttpResponse response = co_await services::http().send(request);
-    QImage image = response.isOk() ? decode(response.body) : QImage();
+    request.expect = fetch::Expect::Bytes;
+    const fetch::Result reply = co_await fetch::send(request);
+    QImage image = reply.ok() ? decode(reply.body) : QImage();
     if (!image.isNull()) {
         // Only bytes that decoded are kept, so a broken reply never replaces a good copy.
-        if (writeFileAtomically(path, response.body)) {
+        if (writeFileAtomically(path, reply.body)) {
             prune();
         }
     } else {
@@ -207,6 +209,10 @@ void resetForTest()
     state().failed.clear();
     state().pruned = false;
     ++g_generation;
+}
+
+namespace {
+const moduleState::ResetRegistration kReset{&resetForTest};
 }
 
 } // namespace pictures

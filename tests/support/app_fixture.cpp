@@ -1,11 +1,10 @@
 #include "app_fixture.h"
 
 #include "i18n/i18n.h"
-#include "link/kelto_places.h"
 #include "link/kelto_registry.h"
 #include "platform/config.h"
 #include "platform/http_client.h"
-#include "platform/picture_cache.h"
+#include "platform/module_state.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
@@ -39,17 +38,13 @@ AppFixture::AppFixture()
     setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
     setCatalogForTest({});
     appLang().set(QStringLiteral("en"));
-    resetKeltoRegistryForTest();
-    KeltoPlaces::resetForTest();
-    pictures::resetForTest();
+    moduleState::resetAllForTest();
     timeouts::setDivisorForTest(1);
 }
 
 AppFixture::~AppFixture()
 {
-    resetKeltoRegistryForTest();
-    KeltoPlaces::resetForTest();
-    pictures::resetForTest();
+    moduleState::resetAllForTest();
     appLang().set(QStringLiteral("en"));
     services::clear();
 }

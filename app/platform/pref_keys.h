@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Every preference key the app writes, in one place, so no two modules spell one differently
+// and a reader of the preferences file can see what each key is for.
+namespace prefkeys {
+
+inline const QString language = QStringLiteral("app_lang");
+inline const QString registryCache = QStringLiteral("kelto.registry");
+inline const QString contentVersions = QStringLiteral("kelto.content.versions");
+inline const QString placesCachePrefix = QStringLiteral("kelto.places.");         // + language
+inline const QString placesClosedPrefix = QStringLiteral("kelto.places.closed."); // + item id
+inline const QString updateReady = QStringLiteral("kelto.update.ready");
+inline const QString updateTried = QStringLiteral("kelto.update.tried");
+
+} // namespace prefkeys
