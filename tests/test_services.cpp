@@ -1,7 +1,9 @@
+#include "platform/http_client.h"
 #include "platform/lifecycle.h"
 #include "platform/services.h"
 
 #include "coro_test.h"
+#include "scripted_server.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -103,6 +105,45 @@ private slots:
         QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
         QCOMPARE(ran, QStringList({"first", "last"}));
         lifecycle::resetForTest();
+    }
+
+    // The shared client keeps no cookies: what a reply sets never comes back on its own, and a
+    // cookie the caller sends goes out as given.
+    void clientKeepsNoCookies_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("no session") << QByteArray();
+        QTest::newRow("caller's own cookie") << QByteArray("sid=mine");
+    }
+
+    void clientKeepsNoCookies()
+    {
+        QFETCH(QByteArray, sent);
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        server.on("/set", ScriptedServer::Answer::json("{}")
+                              .withHeader("Set-Cookie", "tracker=abc; Path=/")
+                              .withHeader("Set-Cookie", "sid=theirs; Path=/"));
+        server.on("/next", ScriptedServer::Answer::json("{}"));
+
+        HttpClient client;
+        const auto request = [&](const QString &path) {
+            HttpRequest req{.url = server.url(path)};
+            if (!sent.isEmpty()) {
+                req.headers.append({"Cookie", sent});
+            }
+            return coro_test::waitFor(client.send(req));
+        };
+        QVERIFY(request("/set").isOk());
+        QVERIFY(request("/next").isOk());
+        QVERIFY(request("/set").isOk());
+
+        const QList<ScriptedServer::Request> seen = server.requests();
+        QCOMPARE(seen.size(), 3);
+        for (const ScriptedServer::Request &one : seen) {
+            QCOMPARE(one.hasHeader("Cookie"), !sent.isEmpty());
+            QCOMPARE(one.header("Cookie"), sent);
+        }
     }
 };
 

@@ -3,6 +3,8 @@
 #include "timeouts.h"
 
 #include <QCoreApplication>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -34,6 +36,17 @@ bool connectionFailed(QNetworkReply::NetworkError error)
 } // namespace
 
 namespace {
+// A jar that keeps nothing: a Set-Cookie on one reply must not ride along on the next request.
+// Clients with a session send their cookie as an explicit header.
+class NoCookieJar final : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
 // The hold on requests: none, or the promise whose end releases them.
 std::shared_ptr<QPromise<void>> &requestHold()
 {
@@ -60,6 +73,7 @@ void HttpClient::releaseRequests()
 HttpClient::HttpClient(std::optional<QSslConfiguration> tls) : m_tls(std::move(tls))
 {
     m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager.setCookieJar(new NoCookieJar(&m_manager));
 }
 
 HttpClient::~HttpClient() = default;
