@@ -1,0 +1,288 @@
+#include "widgets/dialogs.h"
+
+#include "platform/module_state.h"
+#include "theme/theme.h"
+#include "widgets/hud_button.h"
+#include "widgets/notice_host.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <coroutine>
+#include <functional>
+#include <memory>
+
+namespace dialogs {
+namespace {
+
+QQueue<Answer> &answers()
+{
+    static QQueue<Answer> queue;
+    return queue;
+}
+
+Shown &lastShown()
+{
+    static Shown shown;
+    return shown;
+}
+
+const moduleState::ResetRegistration kReset(&resetForTest);
+
+// A dialog of the kit: a title, the caller's content and a row of buttons whose English
+// labels are looked up again on a language change.
+class KitDialog final : public QDialog
+{
+public:
+    KitDialog(QWidget *from, const QString &title, KitText text)
+        : QDialog(from ? hud::outerWindow(from) : nullptr), m_text(text ? text : &t)
+    {
+        setWindowTitle(title);
+        setAccessibleName(title);
+        setMinimumWidth(360);
+        setMaximumWidth(560);
+        m_column = new QVBoxLayout(this);
+        m_column->setContentsMargins(22, 20, 22, 16);
+        m_column->setSpacing(12);
+        auto *heading = new QLabel(title);
+        heading->setObjectName(QStringLiteral("dialog-title"));
+        heading->setTextFormat(Qt::PlainText);
+        heading->setWordWrap(true);
+        hud::setTextStyle(heading, HudText::MediumTitle);
+        m_column->addWidget(heading);
+        m_buttons = new QDialogButtonBox;
+        m_buttons->setObjectName(QStringLiteral("dialog-buttons"));
+    }
+
+    void addContent(QWidget *view) { m_column->addWidget(view); }
+
+    // Adds the buttons after the content: `yes` is the default, pressed by Enter.
+    void finishWith(const QString &yes, const QString &no)
+    {
+        m_no = hud::textButton({});
+        m_no->setObjectName(QStringLiteral("dialog-no"));
+        m_yes = hud::filledButton({});
+        m_yes->setObjectName(QStringLiteral("dialog-yes"));
+        m_yes->setDefault(true);
+        m_no->setAutoDefault(false);
+        m_yesKey = yes;
+        m_noKey = no;
+        m_buttons->addButton(m_no, QDialogButtonBox::RejectRole);
+        m_buttons->addButton(m_yes, QDialogButtonBox::AcceptRole);
+        connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        m_column->addSpacing(4);
+        m_column->addWidget(m_buttons);
+        retranslate();
+    }
+
+    // Shows the dialog over its window; a queued test answer is given on the next turn of
+    // the event loop, through `apply`.
+    void openWith(std::function<void(const Answer &)> apply)
+    {
+        open();
+        if (!answers().isEmpty()) {
+            const Answer answer = answers().dequeue();
+            QTimer::singleShot(0, this, [apply, answer] { apply(answer); });
+        }
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QDialog::changeEvent(event);
+        if (event->type() == QEvent::LanguageChange) {
+            retranslate();
+        }
+    }
+
+private:
+    void retranslate()
+    {
+        if (m_yes) {
+            hud::setButtonText(m_yes, m_text(m_yesKey));
+            hud::setButtonText(m_no, m_text(m_noKey));
+        }
+    }
+
+    KitText m_text;
+    QVBoxLayout *m_column;
+    QDialogButtonBox *m_buttons;
+    HudButton *m_yes = nullptr;
+    HudButton *m_no = nullptr;
+    QString m_yesKey;
+    QString m_noKey;
+};
+
+// Waits for the dialog's result; a dialog deleted before it finished counts as dismissed, so
+// the awaiting page never waits for ever.
+class Finished
+{
+public:
+    explicit Finished(QDialog *dialog) : m_dialog(dialog) {}
+
+    bool await_ready() const noexcept { return !m_dialog; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto once = std::make_shared<bool>(false);
+        auto *result = &m_result;
+        const auto finish = [handle, once, result](int code) {
+            if (*once) {
+                return;
+            }
+            *once = true;
+            *result = code;
+            handle.resume();
+        };
+        QObject::connect(m_dialog, &QDialog::finished, m_dialog, finish);
+        QObject::connect(m_dialog, &QObject::destroyed, [finish] { finish(QDialog::Rejected); });
+    }
+    int await_resume() const noexcept { return m_result; }
+
+private:
+    QPointer<QDialog> m_dialog;
+    int m_result = QDialog::Rejected;
+};
+
+QLabel *bodyLabel(const QString &body)
+{
+    auto *label = new QLabel(body);
+    label->setObjectName(QStringLiteral("dialog-body"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    hud::setTextStyle(label, HudText::Body);
+    return label;
+}
+
+} // namespace
+
+QDate clampDate(QDate date, QDate first, QDate last)
+{
+    if (!date.isValid() || date < first) {
+        return first;
+    }
+    return date > last ? last : date;
+}
+
+QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText text, QString yes,
+                          QString no)
+{
+    lastShown() = {QStringLiteral("confirm"), title, body, {}, {}, {}};
+    QPointer<KitDialog> dialog = new KitDialog(from, title, text);
+    dialog->setObjectName(QStringLiteral("dialog-confirm"));
+    dialog->addContent(bodyLabel(body));
+    dialog->finishWith(yes, no);
+    dialog->openWith([d = dialog.data()](const Answer &answer) {
+        answer.kind == Answer::Kind::Accept ? d->accept() : d->reject();
+    });
+    const int result = co_await Finished(dialog);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QString label,
+                                            QString initial, KitText text)
+{
+    lastShown() = {QStringLiteral("askText"), title, label, {}, {}, {}};
+    QPointer<KitDialog> dialog = new KitDialog(from, title, text);
+    dialog->setObjectName(QStringLiteral("dialog-ask"));
+    if (!label.isEmpty()) {
+        dialog->addContent(bodyLabel(label));
+    }
+    auto *field = new QLineEdit(initial);
+    field->setObjectName(QStringLiteral("dialog-field"));
+    field->setAccessibleName(label.isEmpty() ? title : label);
+    dialog->addContent(field);
+    dialog->finishWith(QStringLiteral("OK"), QStringLiteral("Cancel"));
+    field->setFocus();
+    dialog->openWith([d = dialog.data(), field](const Answer &answer) {
+        if (answer.kind == Answer::Kind::Text) {
+            field->setText(answer.text);
+        }
+        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
+        ok ? d->accept() : d->reject();
+    });
+    const int result = co_await Finished(dialog);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    dialog->deleteLater();
+    if (result != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return field->text();
+}
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate initial, QDate first,
+                                           QDate last, KitText text)
+{
+    if (!first.isValid() || !last.isValid() || last < first) {
+        co_return std::nullopt;
+    }
+    const QDate start = clampDate(initial, first, last);
+    lastShown() = {QStringLiteral("pickDate"), title, {}, first, last, start};
+    QPointer<KitDialog> dialog = new KitDialog(from, title, text);
+    dialog->setObjectName(QStringLiteral("dialog-date"));
+    auto *calendar = new QCalendarWidget;
+    calendar->setObjectName(QStringLiteral("dialog-calendar"));
+    calendar->setAccessibleName(title);
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(start);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    dialog->addContent(calendar);
+    dialog->finishWith(QStringLiteral("OK"), QStringLiteral("Cancel"));
+    // Enter or a double click on a day picks it.
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    calendar->setFocus();
+    dialog->openWith([d = dialog.data(), calendar](const Answer &answer) {
+        if (answer.kind == Answer::Kind::Date) {
+            // A person can only click a day inside the range.
+            calendar->setSelectedDate(
+                clampDate(answer.date, calendar->minimumDate(), calendar->maximumDate()));
+        }
+        const bool ok = answer.kind == Answer::Kind::Date || answer.kind == Answer::Kind::Accept;
+        ok ? d->accept() : d->reject();
+    });
+    const int result = co_await Finished(dialog);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    dialog->deleteLater();
+    if (result != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    co_return clampDate(calendar->selectedDate(), first, last);
+}
+
+void answerNextForTest(const Answer &answer)
+{
+    answers().enqueue(answer);
+}
+
+void resetForTest()
+{
+    answers().clear();
+    lastShown() = {};
+}
+
+int pendingAnswersForTest()
+{
+    return int(answers().size());
+}
+
+Shown lastShownForTest()
+{
+    return lastShown();
+}
+
+} // namespace dialogs

@@ -1,0 +1,176 @@
+#include "widgets/loader_view.h"
+
+#include "theme/palette.h"
+#include "widgets/empty_state.h"
+#include "widgets/hud_button.h"
+#include "widgets/hud_panel.h"
+#include "widgets/icons.h"
+#include "widgets/progress_ring.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *centred(QWidget *view)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(view, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return page;
+}
+
+void setMessage(EmptyState *view, const QString &icon, const QString &message)
+{
+    view->iconView()->setText(icons::glyph(icon));
+    view->messageView()->setText(message);
+    view->setAccessibleName(message);
+}
+
+} // namespace
+
+LoaderView::LoaderView(PageState *state, QWidget *content, QWidget *parent, KitText text)
+    : QWidget(parent), m_state(state), m_text(text ? text : &t)
+{
+    setObjectName(QStringLiteral("loader"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The reload button's row; it takes no room once a page moved the button elsewhere.
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 8, 0);
+    top->addStretch(1);
+    m_reload = new QToolButton;
+    m_reload->setObjectName(QStringLiteral("loader-reload"));
+    m_reload->setIcon(icons::icon(QStringLiteral("refresh"), hud::palette().accent));
+    m_reload->setIconSize(QSize(20, 20));
+    m_reload->setCursor(Qt::PointingHandCursor);
+    m_reload->setFocusPolicy(Qt::StrongFocus);
+    top->addWidget(m_reload);
+    column->addLayout(top);
+
+    m_stack = new QStackedWidget;
+    column->addWidget(m_stack, 1);
+
+    m_ring = new ProgressRing(36);
+    m_loadingPage = centred(m_ring);
+    m_stack->addWidget(m_loadingPage);
+
+    m_errorPage = new QWidget;
+    auto *errorColumn = new QVBoxLayout(m_errorPage);
+    errorColumn->setContentsMargins(24, 24, 24, 24);
+    errorColumn->setSpacing(12);
+    errorColumn->addStretch(1);
+    m_error = new EmptyState(QStringLiteral("error"), {});
+    m_error->setObjectName(QStringLiteral("loader-error"));
+    errorColumn->addWidget(m_error);
+    m_retry = hud::outlinedButton(QStringLiteral("Try again"), QStringLiteral("refresh"));
+    m_retry->setObjectName(QStringLiteral("loader-retry"));
+    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+    errorColumn->addStretch(1);
+    m_stack->addWidget(m_errorPage);
+
+    m_empty = new EmptyState(m_emptyIcon, {});
+    m_empty->setObjectName(QStringLiteral("loader-empty"));
+    m_stack->addWidget(m_empty);
+
+    m_contentPage = new QWidget;
+    auto *contentColumn = new QVBoxLayout(m_contentPage);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    m_stack->addWidget(m_contentPage);
+    setContent(content);
+
+    const auto reload = [this] {
+        if (m_state) {
+            m_state->reload();
+        }
+    };
+    connect(m_retry, &QPushButton::clicked, this, reload);
+    connect(m_reload, &QToolButton::clicked, this, reload);
+    // F5 reads again wherever the focus is in the window, as long as this view is shown.
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WindowShortcut);
+    connect(f5, &QShortcut::activated, this, reload);
+    connect(f5, &QShortcut::activatedAmbiguously, this, reload);
+
+    if (m_state) {
+        connect(m_state, &PageState::changed, this, &LoaderView::render);
+    }
+    retranslate();
+    render();
+}
+
+void LoaderView::setContent(QWidget *content)
+{
+    if (m_content == content) {
+        return;
+    }
+    delete m_content;
+    m_content = content;
+    if (content) {
+        m_contentPage->layout()->addWidget(content);
+    }
+}
+
+void LoaderView::setEmptyText(const QString &icon, const QString &englishMessage)
+{
+    m_emptyIcon = icon;
+    m_emptyMessage = englishMessage;
+    retranslate();
+}
+
+void LoaderView::render()
+{
+    const PageStatus status = m_state ? m_state->status() : PageStatus::Loading;
+    QWidget *focus = focusWidget();
+    const bool focusInside = focus && isAncestorOf(focus);
+    m_shown = status;
+    switch (status) {
+    case PageStatus::Loading:
+        m_stack->setCurrentWidget(m_loadingPage);
+        break;
+    case PageStatus::Failed:
+        m_stack->setCurrentWidget(m_errorPage);
+        break;
+    case PageStatus::Empty:
+        m_stack->setCurrentWidget(m_empty);
+        break;
+    case PageStatus::Ready:
+        m_stack->setCurrentWidget(m_contentPage);
+        break;
+    }
+    m_reload->setEnabled(status != PageStatus::Loading);
+    retranslate();
+    // Keyboard users who pressed "Try again" land on it again when the read fails again.
+    if (status == PageStatus::Failed && focusInside) {
+        m_retry->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LoaderView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void LoaderView::retranslate()
+{
+    const QString error = m_state && m_state->status() == PageStatus::Failed
+                              ? m_state->errorText()
+                              : PageState::genericError();
+    setMessage(m_error, QStringLiteral("error"), m_text(error));
+    setMessage(m_empty, m_emptyIcon, m_text(m_emptyMessage));
+    hud::setButtonText(m_retry, m_text(QStringLiteral("Try again")));
+    const QString reload = m_text(QStringLiteral("Reload"));
+    m_reload->setAccessibleName(reload);
+    m_reload->setToolTip(reload + QStringLiteral(" (F5)"));
+}

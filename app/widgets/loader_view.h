@@ -1,0 +1,68 @@
+#pragma once
+
+#include "widgets/kit_text.h"
+#include "widgets/page_state.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class EmptyState;
+class HudButton;
+class ProgressRing;
+class QStackedWidget;
+class QToolButton;
+
+// Renders a page's state: a progress ring while it loads, an error view with the message and
+// "Try again" when the read failed, an empty state when there is nothing to show, and the
+// page's content when it is ready. The reload button and F5 read again (the pull-to-refresh
+// of a desktop). Texts are kept in English and looked up through `text` on every language
+// change.
+class LoaderView final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LoaderView(PageState *state, QWidget *content = nullptr, QWidget *parent = nullptr,
+                        KitText text = &t);
+
+    PageState *state() const { return m_state; }
+
+    // The view shown when the state is Ready (the old one is deleted).
+    void setContent(QWidget *content);
+    QWidget *content() const { return m_content; }
+
+    // What the empty state shows: an icon of the icon font and an English message.
+    void setEmptyText(const QString &icon, const QString &englishMessage);
+
+    // The status on screen (it follows the state at once).
+    PageStatus shownStatus() const { return m_shown; }
+
+    ProgressRing *ring() const { return m_ring; }
+    EmptyState *errorView() const { return m_error; }
+    HudButton *retryButton() const { return m_retry; }
+    EmptyState *emptyView() const { return m_empty; }
+    // A page may move it into its title bar's actions (addAction takes it from here).
+    QToolButton *reloadButton() const { return m_reload; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void render();
+    void retranslate();
+
+    QPointer<PageState> m_state;
+    KitText m_text;
+    QStackedWidget *m_stack;
+    QWidget *m_loadingPage;
+    ProgressRing *m_ring;
+    QWidget *m_errorPage;
+    EmptyState *m_error;
+    HudButton *m_retry;
+    EmptyState *m_empty;
+    QPointer<QWidget> m_content;
+    QWidget *m_contentPage;
+    QToolButton *m_reload;
+    QString m_emptyIcon = QStringLiteral("inbox");
+    QString m_emptyMessage = QStringLiteral("Nothing here yet.");
+    PageStatus m_shown = PageStatus::Loading;
+};

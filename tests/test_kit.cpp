@@ -1,0 +1,563 @@
+// The page kit: page state, loader view, awaitable dialogs, form kit, clickable card.
+
+#include "app_fixture.h"
+#include "coro_test.h"
+#include "i18n/i18n.h"
+#include "theme/theme.h"
+#include "widgets/clickable_card.h"
+#include "widgets/dialogs.h"
+#include "widgets/empty_state.h"
+#include "widgets/form_kit.h"
+#include "widgets/hud_button.h"
+#include "widgets/loader_view.h"
+#include "widgets/progress_ring.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// Opens when the test says so; a read waits on it.
+class Gate final : public QObject
+{
+    Q_OBJECT
+public:
+    void open() { emit opened(); }
+signals:
+    void opened();
+};
+
+// A page's state whose reads wait for the gate and then end as the test scripted.
+class ScriptedState final : public PageState
+{
+public:
+    QList<PageStatus> outcomes; // one per read; Failed when none is left
+    int reads = 0;
+    bool throwNext = false;
+    Gate gate;
+
+protected:
+    QCoro::Task<> load() override
+    {
+        ++reads;
+        QPointer<ScriptedState> self(this);
+        co_await qCoro(&gate, &Gate::opened);
+        if (!self) {
+            co_return;
+        }
+        if (throwNext) {
+            throw std::runtime_error("read failed");
+        }
+        const PageStatus next = outcomes.isEmpty() ? PageStatus::Failed : outcomes.takeFirst();
+        switch (next) {
+        case PageStatus::Ready:
+            setReady();
+            break;
+        case PageStatus::Empty:
+            setEmpty();
+            break;
+        case PageStatus::Failed:
+            setFailed(QStringLiteral("Could not reach the server."));
+            break;
+        case PageStatus::Loading:
+            break; // forgets to end
+        }
+    }
+};
+
+QWidget *shownPage(LoaderView &view)
+{
+    for (QWidget *page : {view.ring()->parentWidget(), view.errorView()->parentWidget(),
+                          static_cast<QWidget *>(view.emptyView()), view.content()}) {
+        if (page && page->isVisible()) {
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestKit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
+
+    void loaderRendersEachStatus_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("loading") << int(PageStatus::Loading);
+        QTest::newRow("failed") << int(PageStatus::Failed);
+        QTest::newRow("empty") << int(PageStatus::Empty);
+        QTest::newRow("ready") << int(PageStatus::Ready);
+    }
+    void loaderRendersEachStatus()
+    {
+        QFETCH(int, status);
+        AppFixture app;
+        PageState state;
+        auto *content = new QLabel(QStringLiteral("the data"));
+        LoaderView view(&state, content);
+        view.setEmptyText(QStringLiteral("inbox"), QStringLiteral("No orders yet."));
+        view.resize(400, 300);
+        view.show();
+        switch (PageStatus(status)) {
+        case PageStatus::Loading:
+            state.setLoading();
+            break;
+        case PageStatus::Failed:
+            state.setFailed(QStringLiteral("Could not reach the server."));
+            break;
+        case PageStatus::Empty:
+            state.setEmpty();
+            break;
+        case PageStatus::Ready:
+            state.setReady();
+            break;
+        }
+        QCOMPARE(int(view.shownStatus()), status);
+        QWidget *shown = shownPage(view);
+        QVERIFY(shown);
+        QCOMPARE(view.ring()->isVisible(), PageStatus(status) == PageStatus::Loading);
+        QCOMPARE(view.ring()->isSpinning(), PageStatus(status) == PageStatus::Loading);
+        QCOMPARE(view.retryButton()->isVisible(), PageStatus(status) == PageStatus::Failed);
+        QCOMPARE(view.emptyView()->isVisible(), PageStatus(status) == PageStatus::Empty);
+        QCOMPARE(content->isVisible(), PageStatus(status) == PageStatus::Ready);
+        QCOMPARE(view.reloadButton()->isEnabled(), PageStatus(status) != PageStatus::Loading);
+        if (PageStatus(status) == PageStatus::Failed) {
+            QCOMPARE(view.errorView()->messageView()->text(),
+                     QStringLiteral("Could not reach the server."));
+            QCOMPARE(view.retryButton()->accessibleName(), QStringLiteral("Try again"));
+        }
+        if (PageStatus(status) == PageStatus::Empty) {
+            QCOMPARE(view.emptyView()->messageView()->text(), QStringLiteral("No orders yet."));
+        }
+    }
+
+    void tryAgainReadsAgain()
+    {
+        AppFixture app;
+        ScriptedState state;
+        state.outcomes = {PageStatus::Failed, PageStatus::Ready};
+        auto *content = new QLabel(QStringLiteral("the data"));
+        LoaderView view(&state, content);
+        view.show();
+        state.reload();
+        QCOMPARE(view.shownStatus(), PageStatus::Loading);
+        state.gate.open();
+        QTRY_COMPARE(view.shownStatus(), PageStatus::Failed);
+        QCOMPARE(state.reads, 1);
+
+        // Two presses while the second read runs read once: the ring shows until it ends.
+        QTest::mouseClick(view.retryButton(), Qt::LeftButton);
+        QCOMPARE(view.shownStatus(), PageStatus::Loading);
+        QVERIFY(view.ring()->isVisible());
+        state.reload();
+        QCOMPARE(state.reads, 2);
+        state.gate.open();
+        QTRY_COMPARE(view.shownStatus(), PageStatus::Ready);
+        QVERIFY(content->isVisible());
+    }
+
+    void reloadButtonAndF5ReadAgain()
+    {
+        AppFixture app;
+        ScriptedState state;
+        state.outcomes = {PageStatus::Ready, PageStatus::Empty, PageStatus::Ready};
+        LoaderView view(&state, new QLabel(QStringLiteral("data")));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        state.reload();
+        state.gate.open();
+        QTRY_COMPARE(view.shownStatus(), PageStatus::Ready);
+
+        QTest::mouseClick(view.reloadButton(), Qt::LeftButton);
+        QCOMPARE(state.reads, 2);
+        state.gate.open();
+        QTRY_COMPARE(view.shownStatus(), PageStatus::Empty);
+
+        QTest::keyClick(&view, Qt::Key_F5);
+        QCOMPARE(state.reads, 3);
+        QCOMPARE(view.shownStatus(), PageStatus::Loading);
+        state.gate.open();
+        QTRY_COMPARE(view.shownStatus(), PageStatus::Ready);
+    }
+
+    void aReadThatThrowsOrNeverEndsShowsTheError_data()
+    {
+        QTest::addColumn<bool>("throws");
+        QTest::newRow("throws") << true;
+        QTest::newRow("ends still loading") << false;
+    }
+    void aReadThatThrowsOrNeverEndsShowsTheError()
+    {
+        QFETCH(bool, throws);
+        AppFixture app;
+        ScriptedState state;
+        state.throwNext = throws;
+        state.outcomes = {PageStatus::Loading};
+        LoaderView view(&state);
+        state.reload();
+        state.gate.open();
+        QTRY_COMPARE(view.shownStatus(), PageStatus::Failed);
+        QCOMPARE(state.errorText(), PageState::genericError());
+        QVERIFY(!state.isReading());
+    }
+
+    void aStateGoneDuringItsReadIsLeftAlone()
+    {
+        AppFixture app;
+        auto *state = new ScriptedState;
+        state->reload();
+        Gate *gate = &state->gate;
+        Q_UNUSED(gate);
+        delete state; // the page closed; its gate goes with it and the read never resumes
+        QCoreApplication::processEvents();
+    }
+
+    void loaderRetranslatesInPlace()
+    {
+        AppFixture app;
+        setCatalogForTest({{QStringLiteral("hi"),
+                            {{QStringLiteral("Try again"), QStringLiteral("फिर से कोशिश करें")},
+                             {QStringLiteral("Could not reach the server."),
+                              QStringLiteral("सर्वर तक नहीं पहुँच सके।")}}}});
+        PageState state;
+        LoaderView view(&state);
+        state.setFailed(QStringLiteral("Could not reach the server."));
+        appLang().set(QStringLiteral("hi"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&view, &change);
+        QCOMPARE(view.retryButton()->accessibleName(), QStringLiteral("फिर से कोशिश करें"));
+        QCOMPARE(view.errorView()->messageView()->text(), QStringLiteral("सर्वर तक नहीं पहुँच सके।"));
+        appLang().set(QStringLiteral("en"));
+        QCoreApplication::sendEvent(&view, &change);
+        QCOMPARE(view.retryButton()->accessibleName(), QStringLiteral("Try again"));
+    }
+
+    // ---- form kit
+
+    void busySubmitIgnoresASecondPress()
+    {
+        AppFixture app;
+        HudForm form;
+        QLineEdit *name = form.addLineEdit(QStringLiteral("name"), QStringLiteral("Name"));
+        BusyButton *submit = form.setSubmit(QStringLiteral("Save & connect all"));
+        int sent = 0;
+        connect(&form, &HudForm::submitted, &form, [&] {
+            ++sent;
+            form.setBusy(true); // the page starts its work
+        });
+        QSignalSpy pressed(submit, &QPushButton::clicked);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QCOMPARE(sent, 1);
+        QVERIFY(submit->isBusy());
+
+        // Mouse, Space on the button and Enter in a field all do nothing while busy.
+        QTest::mouseClick(submit, Qt::LeftButton);
+        submit->setFocus();
+        QTest::keyClick(submit, Qt::Key_Space);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(sent, 1);
+        QCOMPARE(pressed.count(), 1); // the button itself took no press
+        QVERIFY(submit->isEnabled()); // and keeps its place in the Tab order
+
+        form.setBusy(false);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QCOMPARE(sent, 2);
+    }
+
+    void enterSubmitsButNotInAButtonOrAText()
+    {
+        AppFixture app;
+        HudForm form;
+        QLineEdit *user = form.addLineEdit(QStringLiteral("user"), QStringLiteral("User name"));
+        auto *note = new QPlainTextEdit;
+        form.addRow(QStringLiteral("note"), QStringLiteral("Note"), note);
+        auto *dob = hud::outlinedButton(QStringLiteral("Date of birth"));
+        form.addRow(QStringLiteral("dob"), QStringLiteral("Date of birth"), dob);
+        form.setSubmit(QStringLiteral("Sign in"));
+        int sent = 0;
+        int dobPresses = 0;
+        connect(&form, &HudForm::submitted, &form, [&] { ++sent; });
+        connect(dob, &QPushButton::clicked, &form, [&] { ++dobPresses; });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+
+        user->setFocus();
+        QTest::keyClicks(user, QStringLiteral("asha"));
+        QTest::keyClick(user, Qt::Key_Return);
+        QCOMPARE(sent, 1);
+        note->setFocus();
+        QTest::keyClick(note, Qt::Key_Return);
+        QCOMPARE(sent, 1);
+        QCOMPARE(note->toPlainText(), QStringLiteral("\n"));
+        dob->setFocus();
+        QTest::keyClick(dob, Qt::Key_Enter);
+        QCOMPARE(sent, 1);
+        QCOMPARE(dobPresses, 1);
+    }
+
+    void tabFollowsTheRowsThenTheButtons()
+    {
+        AppFixture app;
+        HudForm form;
+        // Rows added in this order, though the widgets were made in another.
+        auto *third = new QLineEdit;
+        auto *first = new QLineEdit;
+        form.addRow(QStringLiteral("mobile"), QStringLiteral("Mobile"), first);
+        form.addLineEdit(QStringLiteral("name"), QStringLiteral("Name"));
+        form.addRow(QStringLiteral("business"), QStringLiteral("Business"), third);
+        form.setSubmit(QStringLiteral("Save"));
+        auto *other = hud::textButton(QStringLiteral("Clear"));
+        form.addButton(other);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        first->setFocus();
+        const QStringList expected = {QStringLiteral("name"), QStringLiteral("business"),
+                                      QStringLiteral("form-submit")};
+        for (const QString &name : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), other);
+    }
+
+    void rowsAreNamedAndRetranslated()
+    {
+        AppFixture app;
+        setCatalogForTest({{QStringLiteral("hi"),
+                            {{QStringLiteral("Mobile"), QStringLiteral("मोबाइल")},
+                             {QStringLiteral("Wrong code."), QStringLiteral("गलत कोड।")}}}});
+        HudForm form;
+        QLineEdit *mobile = form.addLineEdit(QStringLiteral("mobile"), QStringLiteral("Mobile"));
+        QCOMPARE(mobile->objectName(), QStringLiteral("mobile"));
+        QCOMPARE(mobile->accessibleName(), QStringLiteral("Mobile"));
+        QVERIFY(form.errorLine()->isHidden());
+        form.setError(QStringLiteral("Wrong code."));
+        QVERIFY(!form.errorLine()->isHidden());
+
+        appLang().set(QStringLiteral("hi"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&form, &change);
+        QCOMPARE(mobile->accessibleName(), QStringLiteral("मोबाइल"));
+        QCOMPARE(form.labelOf(QStringLiteral("mobile"))->text(), QStringLiteral("मोबाइल"));
+        QCOMPARE(form.errorLine()->text(), QStringLiteral("गलत कोड।"));
+        form.setError({});
+        QVERIFY(form.errorLine()->isHidden());
+    }
+
+    // ---- clickable card
+
+    void cardClicksWithMouseAndKeys_data()
+    {
+        QTest::addColumn<int>("key"); // 0: the mouse
+        QTest::newRow("mouse") << 0;
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void cardClicksWithMouseAndKeys()
+    {
+        QFETCH(int, key);
+        ClickableCard card;
+        card.setAccessibleName(QStringLiteral("Ledger"));
+        card.resize(190, 120);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        QSignalSpy clicked(&card, &ClickableCard::clicked);
+        if (key == 0) {
+            QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseClick(&card, Qt::RightButton, {}, QPoint(20, 20));
+        } else {
+            card.setFocus();
+            QTest::keyClick(&card, Qt::Key(key));
+            QTest::keyClick(&card, Qt::Key_A);
+        }
+        QCOMPARE(clicked.count(), 1);
+
+        card.setClickable(false);
+        QCOMPARE(card.focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void cardShowsItsFocusRingOverItsChildren()
+    {
+        QWidget window;
+        auto *before = new QLineEdit(&window);
+        auto *card = new ClickableCard(&window);
+        card->setGeometry(10, 40, 190, 120);
+        // A child that covers the whole card, as a picture does.
+        auto *cover = new QWidget(card);
+        cover->setAutoFillBackground(true);
+        cover->setGeometry(card->rect());
+        window.resize(260, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QVERIFY(!card->focusRingShown());
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(card->hasFocus());
+        QVERIFY(card->focusRingShown());
+        const QImage image = card->grab().toImage();
+        QCOMPARE(image.pixelColor(95, 0), hud::palette().accent); // the top edge, mid-way
+        QVERIFY(image.pixelColor(95, 60) != hud::palette().accent);
+        before->setFocus();
+        QVERIFY(!card->focusRingShown());
+    }
+
+    // ---- dialogs
+
+    void confirmAnsweredNoSendsNothing()
+    {
+        AppFixture app;
+        QWidget page;
+        int sent = 0;
+        dialogs::answerNextForTest(dialogs::Answer::no());
+        const auto ask = [&]() -> QCoro::Task<> {
+            if (co_await dialogs::confirm(&page, QStringLiteral("Stop this now?"),
+                                          QStringLiteral("It ends at once."))) {
+                ++sent;
+            }
+        };
+        QVERIFY(coro_test::waitFor(ask()));
+        QCOMPARE(sent, 0);
+        QCOMPARE(dialogs::lastShownForTest().title, QStringLiteral("Stop this now?"));
+        QCOMPARE(dialogs::lastShownForTest().body, QStringLiteral("It ends at once."));
+
+        dialogs::answerNextForTest(dialogs::Answer::yes());
+        QVERIFY(coro_test::waitFor(ask()));
+        QCOMPARE(sent, 1);
+        QCOMPARE(dialogs::pendingAnswersForTest(), 0);
+    }
+
+    void confirmWithTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter: yes") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape: no") << int(Qt::Key_Escape) << false;
+    }
+    void confirmWithTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        AppFixture app;
+        QWidget window;
+        window.show();
+        // No queued answer: a real dialog waits for the keys.
+        QTimer::singleShot(0, [key] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->findChild<HudButton *>(QStringLiteral("dialog-yes"))->text(),
+                     QStringLiteral("Yes, do it"));
+            QTest::keyClick(dialog, Qt::Key(key));
+        });
+        const bool got = coro_test::waitFor(
+            dialogs::confirm(&window, QStringLiteral("Sure?"), QStringLiteral("It goes.")));
+        QCOMPARE(got, answer);
+    }
+
+    void askTextGivesWhatWasTyped()
+    {
+        AppFixture app;
+        dialogs::answerNextForTest(dialogs::Answer::typed(QStringLiteral("  renewed  ")));
+        auto got = coro_test::waitFor(
+            dialogs::askText(nullptr, QStringLiteral("Note"), QStringLiteral("Why?")));
+        QCOMPARE(got, std::optional<QString>(QStringLiteral("  renewed  ")));
+
+        dialogs::answerNextForTest(dialogs::Answer::no());
+        got = coro_test::waitFor(
+            dialogs::askText(nullptr, QStringLiteral("Note"), {}, QStringLiteral("kept")));
+        QVERIFY(!got);
+
+        dialogs::answerNextForTest(dialogs::Answer::yes());
+        got = coro_test::waitFor(
+            dialogs::askText(nullptr, QStringLiteral("Note"), {}, QStringLiteral("kept")));
+        QCOMPARE(got, std::optional<QString>(QStringLiteral("kept")));
+    }
+
+    void dateIsKeptWithinItsBounds_data()
+    {
+        const QDate today(2026, 12, 8);
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QDate>("initial");
+        QTest::addColumn<QDate>("picked");
+        QTest::addColumn<QDate>("shownFirst");
+        QTest::addColumn<QDate>("got");
+        const QDate dobFirst(1900, 1, 1);
+        QTest::newRow("birth date inside")
+            << dobFirst << today << QDate(1990, 1, 1) << QDate(1985, 6, 15) << QDate(1990, 1, 1)
+            << QDate(1985, 6, 15);
+        QTest::newRow("birth date after today") << dobFirst << today << QDate(1990, 1, 1)
+                                                << today.addDays(1) << QDate(1990, 1, 1) << today;
+        QTest::newRow("birth date before 1900")
+            << dobFirst << today << QDate(1990, 1, 1) << QDate(1899, 12, 31) << QDate(1990, 1, 1)
+            << dobFirst;
+        QTest::newRow("initial in the future starts at today")
+            << dobFirst << today << QDate(2030, 1, 1) << QDate() << today << today;
+        const QDate yesterday = today.addDays(-1);
+        const QDate far = today.addDays(3650);
+        QTest::newRow("grant start far ahead")
+            << yesterday << far << today << far.addDays(1) << today << far;
+        QTest::newRow("grant start two days back")
+            << yesterday << far << today << today.addDays(-2) << today << yesterday;
+        QTest::newRow("no initial date starts at the first")
+            << yesterday << far << QDate() << QDate() << yesterday << yesterday;
+    }
+    void dateIsKeptWithinItsBounds()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QDate, initial);
+        QFETCH(QDate, picked);
+        QFETCH(QDate, shownFirst);
+        QFETCH(QDate, got);
+        AppFixture app;
+        dialogs::answerNextForTest(picked.isValid() ? dialogs::Answer::picked(picked)
+                                                    : dialogs::Answer::yes());
+        const auto date = coro_test::waitFor(
+            dialogs::pickDate(nullptr, QStringLiteral("Date of birth"), initial, first, last));
+        QCOMPARE(dialogs::lastShownForTest().initial, shownFirst);
+        QCOMPARE(date, std::optional<QDate>(got));
+    }
+
+    void dateDismissedGivesNothing()
+    {
+        AppFixture app;
+        dialogs::answerNextForTest(dialogs::Answer::no());
+        const auto date =
+            coro_test::waitFor(dialogs::pickDate(nullptr, QStringLiteral("From"), QDate(2026, 1, 1),
+                                                 QDate(2025, 1, 1), QDate(2027, 1, 1)));
+        QVERIFY(!date);
+    }
+
+    void aDialogDeletedUnderItsCallerCountsAsNo()
+    {
+        AppFixture app;
+        auto *window = new QWidget;
+        window->show();
+        QTimer::singleShot(0, [window] { delete window; });
+        const bool got = coro_test::waitFor(
+            dialogs::confirm(window, QStringLiteral("Sure?"), QStringLiteral("Body")), 2000);
+        QVERIFY(!got);
+    }
+};
+
+QTEST_MAIN(TestKit)
+#include "test_kit.moc"
