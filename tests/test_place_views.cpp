@@ -379,6 +379,33 @@ private slots:
         QVERIFY(find<QScrollArea>(view, "kelto-place-cards-k"));
     }
 
+    void cardsAnswerTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Enter);
+        QTest::newRow("Space") << int(Qt::Key_Space);
+    }
+    void cardsAnswerTheKeyboard()
+    {
+        QFETCH(int, key);
+        AppFixture app;
+        KeltoPlaceItem view(item("{'id':'k','type':'cards','items':["
+                                 "{'title':'Linked','url':'mailto:team@nuvora.example'},"
+                                 "{'title':'Plain'}]}"),
+                            true);
+        view.resize(500, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const auto cards = view.findChildren<KeltoPlaceCard *>();
+        QCOMPARE(cards.size(), 2);
+        QCOMPARE(cards.at(1)->focusPolicy(), Qt::NoFocus); // nothing to open: not a stop
+        cards.at(0)->setFocus(Qt::TabFocusReason);
+        QVERIFY(cards.at(0)->focusRingShown());
+        QCOMPARE(cards.at(0)->accessibleName(), QString("Linked"));
+        QTest::keyClick(cards.at(0), Qt::Key(key));
+        QCOMPARE(app.links.opened, QList<QUrl>{QUrl("mailto:team@nuvora.example")});
+    }
+
     void cardTextIsCutWithAnEllipsis()
     {
         QFont font;

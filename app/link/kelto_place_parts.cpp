@@ -9,7 +9,6 @@
 #include "widgets/network_image.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -270,7 +269,7 @@ void addParts(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 } // namespace place_parts
 
 KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *parent)
-    : QWidget(parent), m_link(rawText(card, QStringLiteral("url")))
+    : ClickableCard(parent), m_link(rawText(card, QStringLiteral("url")))
 {
     setFixedSize(kWidth, height);
     const HudPalette &p = hud::palette();
@@ -307,10 +306,9 @@ KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *pare
     }
 
     setAccessibleName(title.isEmpty() ? body : title);
-    if (!m_link.isEmpty()) {
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
+    setFocusRingRadius(12);
+    setClickable(!m_link.isEmpty());
+    connect(this, &ClickableCard::clicked, this, [this] { KeltoPlaces::open(m_link); });
 }
 
 void KeltoPlaceCard::paintEvent(QPaintEvent *)
@@ -320,28 +318,8 @@ void KeltoPlaceCard::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setBrush(p.surfaceHigh);
-    painter.setPen(QPen(hasFocus() ? p.accent : p.line, 1));
+    painter.setPen(QPen(hovered() && isClickable() ? hud::alpha(p.accent, 0.6) : p.line, 1));
     painter.drawRoundedRect(box, 12, 12);
-}
-
-void KeltoPlaceCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (!m_link.isEmpty() && event->button() == Qt::LeftButton && rect().contains(event->pos())) {
-        KeltoPlaces::open(m_link);
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void KeltoPlaceCard::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    if (!m_link.isEmpty() &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        KeltoPlaces::open(m_link);
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 ElidedText::ElidedText(const QString &text, int maxLines, const QFont &font, const QColor &color,

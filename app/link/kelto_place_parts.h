@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/kelto_place_views.h"
+#include "widgets/clickable_card.h"
 
 #include <QWidget>
 
@@ -24,9 +25,9 @@ void addParts(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 
 } // namespace place_parts
 
-// A card of a "cards" or "slider" row: its picture (or icon), title and text; a click opens
-// its link.
-class KeltoPlaceCard final : public QWidget
+// A card of a "cards" or "slider" row: its picture (or icon), title and text; a click, Enter
+// or Space opens its link (a card without one is not clickable).
+class KeltoPlaceCard final : public ClickableCard
 {
     Q_OBJECT
 public:
@@ -38,8 +39,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_link;

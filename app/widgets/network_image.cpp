@@ -2,14 +2,14 @@
 
 #include "platform/picture_cache.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <qcoro/qcorotask.h>
 
 NetworkImage::NetworkImage(const QString &address, Sizing sizing, int height, QWidget *parent)
-    : QWidget(parent), m_sizing(sizing), m_height(std::max(0, height))
+    : ClickableCard(parent), m_sizing(sizing), m_height(std::max(0, height))
 {
+    setClickable(false);
+    setFocusRingRadius(2);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     if (m_sizing == Sizing::Fill) {
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -39,17 +39,6 @@ void NetworkImage::setPicture(const QImage &picture)
     updateGeometry();
     update();
     emit settledChanged(hasPicture());
-}
-
-void NetworkImage::setClickable(bool clickable)
-{
-    m_clickable = clickable;
-    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
-    if (clickable) {
-        setCursor(Qt::PointingHandCursor);
-    } else {
-        unsetCursor();
-    }
 }
 
 namespace {
@@ -105,6 +94,12 @@ int NetworkImage::heightForWidth(int width) const
     return int(qint64(natural.height()) * width / natural.width());
 }
 
+QRect NetworkImage::focusRingRect() const
+{
+    const QRect picture = m_sizing == Sizing::Fill ? rect() : pictureRect();
+    return picture.isEmpty() ? rect() : picture;
+}
+
 QRect NetworkImage::pictureRect() const
 {
     const QSize natural = logicalSize(m_picture);
@@ -133,27 +128,4 @@ void NetworkImage::paintEvent(QPaintEvent *)
         return;
     }
     painter.drawImage(QRectF(pictureRect()), m_picture);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRect(pictureRect().adjusted(1, 1, -1, -1));
-    }
-}
-
-void NetworkImage::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_clickable && event->button() == Qt::LeftButton && rect().contains(event->pos())) {
-        emit clicked();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void NetworkImage::keyPressEvent(QKeyEvent *event)
-{
-    const int key = event->key();
-    if (m_clickable && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        emit clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "widgets/clickable_card.h"
+
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
 
 // A picture from the network (through the picture cache). It never fails loudly: an address
-// that gives no picture simply shows nothing.
-class NetworkImage final : public QWidget
+// that gives no picture simply shows nothing. It is a card that is not clickable until
+// setClickable(true): then it takes focus, answers a click, Enter and Space with clicked()
+// and rings the picture while focused.
+class NetworkImage final : public ClickableCard
 {
     Q_OBJECT
 public:
@@ -28,22 +32,17 @@ public:
     // True once the load ended, with or without a picture.
     bool settled() const { return m_settled; }
 
-    // A clickable picture takes focus and answers Enter and Space as well as a click.
-    void setClickable(bool clickable);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+    QRect focusRingRect() const override;
 
 signals:
     void settledChanged(bool hasPicture);
-    void clicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setPicture(const QImage &picture);
@@ -53,5 +52,4 @@ private:
     int m_height;
     QImage m_picture;
     bool m_settled = false;
-    bool m_clickable = false;
 };
