@@ -1,4 +1,5 @@
-// The page kit: page state, loader view, awaitable dialogs, form kit, clickable card.
+// The page kit: page state, loader view, awaitable dialogs, form kit, clickable card and the
+// JSON table model.
 
 #include "app_fixture.h"
 #include "coro_test.h"
@@ -9,16 +10,21 @@
 #include "widgets/empty_state.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
+#include "widgets/json_table_model.h"
 #include "widgets/loader_view.h"
 #include "widgets/progress_ring.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
+#include <QHeaderView>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <qcoro/qcorosignal.h>
@@ -418,6 +424,69 @@ private slots:
         QVERIFY(image.pixelColor(95, 60) != hud::palette().accent);
         before->setFocus();
         QVERIFY(!card->focusRingShown());
+    }
+
+    // ---- JSON table model
+
+    void modelHoldsTwoThousandRowsSoundly()
+    {
+        AppFixture app;
+        int formatted = 0;
+        JsonTableModel model({{QStringLiteral("user"), QStringLiteral("User name"), {}},
+                              {QStringLiteral("paid"), QStringLiteral("Amount"),
+                               [&formatted](const QJsonValue &value, const QJsonObject &) {
+                                   ++formatted;
+                                   return QStringLiteral("₹") + QString::number(value.toDouble());
+                               },
+                               Qt::AlignRight | Qt::AlignVCenter}});
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QJsonArray rows;
+        for (int i = 0; i < 2000; ++i) {
+            rows.append(QJsonObject{{QStringLiteral("user"), QStringLiteral("user%1").arg(i)},
+                                    {QStringLiteral("paid"), i * 1.5}});
+        }
+        rows.insert(5, QStringLiteral("not an object"));
+        rows.append(QJsonObject{{QStringLiteral("paid"), 2}}); // no user
+        model.setRows(rows);
+        QCOMPARE(model.rowCount(), 2001);
+        QCOMPARE(model.columnCount(), 2);
+        QCOMPARE(model.index(5, 0).data().toString(), QStringLiteral("user5"));
+        QCOMPARE(model.index(3, 1).data().toString(), QStringLiteral("₹4.5"));
+        QCOMPARE(model.index(2000, 0).data().toString(), QString()); // missing: blank, not "null"
+        QCOMPARE(model.index(7, 0).data(JsonTableModel::RowRole).toJsonObject().value("user"),
+                 QJsonValue(QStringLiteral("user7")));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Amount"));
+
+        // A view asks only for what it shows, so 2,000 rows cost one screen.
+        formatted = 0;
+        QTableView *view = hud::jsonTableView(&model, QStringLiteral("Orders"));
+        view->resize(500, 400);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        QVERIFY(formatted > 0);
+        QVERIFY2(formatted < 200, qPrintable(QString::number(formatted)));
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(view->indexAt(QPoint(5, view->viewport()->height() - 5)).row() > 1900);
+        QVERIFY(formatted < 400);
+        delete view;
+
+        model.setRows(QJsonArray{});
+        QCOMPARE(model.rowCount(), 0);
+    }
+
+    void modelHeadersFollowTheLanguage()
+    {
+        AppFixture app;
+        setCatalogForTest(
+            {{QStringLiteral("hi"), {{QStringLiteral("Status"), QStringLiteral("स्थिति")}}}});
+        JsonTableModel model({{QStringLiteral("status"), QStringLiteral("Status"), {}}});
+        QSignalSpy headers(&model, &QAbstractItemModel::headerDataChanged);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Status"));
+        appLang().set(QStringLiteral("hi"));
+        QCOMPARE(headers.count(), 1);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("स्थिति"));
     }
 
     // ---- dialogs
