@@ -1,15 +1,14 @@
 #pragma once
 
 #include "link/kelto_zoom.h"
-#include "page_stack.h"
+#include "widgets/page_stack.h"
 
 #include <QPointer>
 #include <QWidget>
 
 // The root view: the placements host around the zoom view around the page stack. It applies
-// the dark look once, and on every language change rebuilds the window title and everything
-// below it, so every page reads in the new language. The zoom state is the root's own and
-// outlives those rebuilds.
+// the dark look once. A language change rebuilds nothing: the window title follows it and every
+// open view re-reads its texts, so open pages, typed text, scroll, focus and the zoom stay.
 class HubApp final : public QWidget
 {
     Q_OBJECT
@@ -21,10 +20,9 @@ public:
     KeltoZoomState &zoomState() { return m_zoomState; }
 
 private:
-    void rebuild();
+    void languageChanged();
 
     KeltoZoomState m_zoomState;
-    QPointer<QWidget> m_root;
     QPointer<KeltoZoom> m_zoom;
     QPointer<PageStack> m_pages;
 };

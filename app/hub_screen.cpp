@@ -5,17 +5,17 @@
 #include "link/kelto_link_text.h"
 #include "link/kelto_registry.h"
 #include "theme/theme.h"
-#include "widgets/hud_background.h"
 #include "widgets/hud_paint.h"
 #include "widgets/icons.h"
 #include "widgets/notice_host.h"
+#include "widgets/page_frame.h"
 #include "widgets/responsive_grid.h"
+#include "widgets/retranslate.h"
 #include "widgets/title_bar.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
@@ -44,15 +44,30 @@ constexpr int kTileHalo = 8;
 } // namespace
 
 AppTile::AppTile(const KeltoApp &app, QWidget *parent)
-    : QAbstractButton(parent), m_emoji(app.emoji), m_name(app.name), m_about(keltoAbout(app))
+    : QAbstractButton(parent), m_app(app), m_emoji(app.emoji), m_name(app.name)
 {
     setObjectName(QStringLiteral("hub-app-") + app.id);
     setAccessibleName(app.name);
-    setAccessibleDescription(m_about);
-    setToolTip(m_about);
+    readAbout();
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void AppTile::readAbout()
+{
+    m_about = keltoAbout(m_app);
+    setAccessibleDescription(m_about);
+    setToolTip(m_about);
+    update();
+}
+
+void AppTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        readAbout();
+    }
+    QAbstractButton::changeEvent(event);
 }
 
 QSize AppTile::sizeHint() const
@@ -127,53 +142,48 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("hub-screen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(buildHeader());
-
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    m_frame = new PageFrame([] { return t(QStringLiteral("NUVORA Hub")); });
+    m_frame->titleBar()->titleView()->setObjectName(QStringLiteral("hub-title"));
+    m_frame->addAction(buildLanguageButton());
     auto *content = new QWidget;
     m_sections = new QVBoxLayout(content);
     m_sections->setContentsMargins(20, 18, 20, 24);
     m_sections->setSpacing(26);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
-    outer->addWidget(new HudBackground(page));
+    m_frame->setBody(content);
+    outer->addWidget(m_frame);
 
     connect(&m_state, &HubScreenState::changed, this, &HubScreen::render);
     render();
     m_state.load();
 }
 
-QWidget *HubScreen::buildHeader()
+QWidget *HubScreen::buildLanguageButton()
 {
-    auto *bar = new TitleBar(t(QStringLiteral("NUVORA Hub")));
-    bar->titleView()->setObjectName(QStringLiteral("hub-title"));
-
     auto *language = new QToolButton;
     language->setObjectName(QStringLiteral("hub-language"));
-    language->setText(t(QStringLiteral("Language")));
     language->setIcon(icons::icon(QStringLiteral("language"), hud::palette().accent));
     language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    language->setAccessibleName(t(QStringLiteral("Language")));
-    language->setToolTip(t(QStringLiteral("Language")));
     language->setPopupMode(QToolButton::InstantPopup);
+    retranslate::bind(language, [language] {
+        const QString name = t(QStringLiteral("Language"));
+        language->setText(name);
+        language->setAccessibleName(name);
+        language->setToolTip(name);
+    });
     auto *menu = new QMenu(language);
     // Filled when first opened: the 17 native names need a font for every Indian script, which
-    // start-up should not pay for.
+    // start-up should not pay for. The check mark follows the language at every opening.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         if (menu->isEmpty()) {
             fillLanguageMenu(menu);
         }
+        const QList<QAction *> actions = menu->actions();
+        for (QAction *action : actions) {
+            action->setChecked(action->data().toString() == appLang().value());
+        }
     });
     language->setMenu(menu);
-    bar->addAction(language);
-    return bar;
+    return language;
 }
 
 void HubScreen::fillLanguageMenu(QMenu *menu)
@@ -181,10 +191,10 @@ void HubScreen::fillLanguageMenu(QMenu *menu)
     for (const AppLanguage &lang : appLanguages()) {
         QAction *action = menu->addAction(lang.nativeName);
         action->setCheckable(true);
-        action->setChecked(lang.code == appLang().value());
+        action->setData(lang.code);
         action->setObjectName(QStringLiteral("hub-language-") + lang.code);
         const QString code = lang.code;
-        // Queued: the switch rebuilds the whole app, this menu included.
+        // Queued: the menu closes first, then every view re-reads its texts.
         connect(action, &QAction::triggered, this, [code] {
             QMetaObject::invokeMethod(
                 qApp, [code] { setLang(code); }, Qt::QueuedConnection);
@@ -211,11 +221,19 @@ QWidget *HubScreen::buildSection(const KeltoSection &section, const QList<KeltoA
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *title = new QLabel(section.emoji + QStringLiteral("  ") + rt(section.title));
+    auto *title = new QLabel;
     title->setObjectName(QStringLiteral("hub-section-title-") + section.id);
     hud::setTextStyle(title, HudText::MediumTitle);
+    const QString emoji = section.emoji;
+    const QString titleKey = section.title;
+    retranslate::bind(title, [title, emoji, titleKey] {
+        title->setText(emoji + QStringLiteral("  ") + rt(titleKey));
+    });
     column->addWidget(title);
-    auto *description = new QLabel(rt(section.description));
+    auto *description = new QLabel;
+    const QString descriptionKey = section.description;
+    retranslate::bind(description,
+                      [description, descriptionKey] { description->setText(rt(descriptionKey)); });
     description->setWordWrap(true);
     hud::setTextStyle(description, HudText::BodySmall);
     column->addWidget(description);

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QWidget>
 
+class PageFrame;
 class QVBoxLayout;
 
 // What the home page shows: the catalogue by section, kept current with the registry.
@@ -42,8 +43,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void readAbout();
+
+    KeltoApp m_app;
     QString m_emoji;
     QString m_name;
     QString m_about;
@@ -61,11 +66,12 @@ public:
 
 private:
     void render();
-    QWidget *buildHeader();
+    QWidget *buildLanguageButton();
     void fillLanguageMenu(QMenu *menu);
     QWidget *buildSection(const KeltoSection &section, const QList<KeltoApp> &apps);
     void openApp(const KeltoApp &app);
 
     HubScreenState m_state;
+    PageFrame *m_frame = nullptr;
     QVBoxLayout *m_sections = nullptr;
 };

@@ -6,13 +6,18 @@
 #include "link/kelto_link.h"
 #include "link/kelto_place_views.h"
 #include "link/kelto_places_host.h"
-#include "page_stack.h"
 #include "theme/theme.h"
 #include "widgets/notice_host.h"
+#include "widgets/page_frame.h"
+#include "widgets/page_stack.h"
+#include "widgets/title_bar.h"
 
 #include <QGraphicsProxyWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -93,6 +98,64 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->parentWidget(), &root);
         QCOMPARE(bar->textView()->text(), QStringLiteral("Could not open it."));
+    }
+
+    // A language switch re-reads every text in place: nothing is rebuilt, so the pushed page,
+    // what was typed, the scroll position, the focus and the zoom's scale and pan all stay.
+    void languageSwitchKeepsTheUsersPlace()
+    {
+        initI18n(); // the packaged catalogue
+        HubApp root;
+        root.resize(1280, 720);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QWidget *home = root.pages()->top();
+
+        auto *page = new PageFrame([] { return t(QStringLiteral("Language")); });
+        auto *body = new QWidget;
+        body->setMinimumHeight(3000);
+        auto *field = new QLineEdit(body);
+        page->setBody(body);
+        root.pages()->push(page);
+        QTRY_VERIFY(page->isVisible());
+        QTest::keyClicks(field, QStringLiteral("typed by hand"));
+        page->scrollArea()->verticalScrollBar()->setValue(700);
+        root.zoom()->zoomBy(2.5, QPointF(900, 300));
+        const QTransform zoomed = root.zoomState().controller();
+        QVERIFY(KeltoZoomState::scaleOf(zoomed) > 2.4 && zoomed.dx() < 0);
+        field->setFocus();
+        auto *back = page->titleBar()->findChild<QToolButton *>(QStringLiteral("title-bar-back"));
+        QVERIFY(back);
+
+        const auto texts = [&] {
+            return QStringList{root.windowTitle(), page->titleBar()->titleView()->text(),
+                               back->accessibleName()};
+        };
+        const QStringList english = texts();
+        QCOMPARE(english, QStringList({"NUVORA Hub", "Language", "Back"}));
+
+        for (const QString &code : {QStringLiteral("hi"), QStringLiteral("en")}) {
+            setLang(code);
+            QCOMPARE(root.pages()->top(), page);
+            QCOMPARE(root.pages()->widget(0), home);
+            QCOMPARE(field->text(), QStringLiteral("typed by hand"));
+            QCOMPARE(page->scrollArea()->verticalScrollBar()->value(), 700);
+            QCOMPARE(root.zoomState().controller(), zoomed);
+            QVERIFY(field->hasFocus());
+            if (code == u"hi") {
+                QCOMPARE(page->titleBar()->titleView()->text(), QStringLiteral("भाषा"));
+                QCOMPARE(back->accessibleName(), QStringLiteral("वापस"));
+            }
+        }
+        QCOMPARE(texts(), english);
+    }
+
+    void choosingTheShownLanguageChangesNothing()
+    {
+        HubApp root;
+        QSignalSpy changes(&appLang(), &NotifierBase::changed);
+        setLang(appLang().value());
+        QCOMPARE(changes.count(), 0);
     }
 
 private:

@@ -2,7 +2,7 @@
 #include "hub_app.h"
 #include "i18n/i18n.h"
 #include "link/kelto_zoom.h"
-#include "page_stack.h"
+#include "widgets/page_stack.h"
 #include "theme/theme.h"
 
 #include <QGraphicsProxyWidget>
@@ -272,7 +272,7 @@ private slots:
             KeltoZoom *before = root.zoom();
 
             setLang(QStringLiteral("hi"));
-            QVERIFY(root.zoom() != before); // everything below the root was built again
+            QCOMPARE(root.zoom(), before); // retranslated in place, not built again
             QCOMPARE(root.zoom()->transform().m11(), 2.5);
             QVERIFY(root.zoom()->resetBadge()->isVisible());
             QCOMPARE(root.zoom()->resetBadge()->text(), QStringLiteral("250%  →  100%"));

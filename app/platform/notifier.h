@@ -22,10 +22,12 @@ public:
 
     const T &value() const { return m_value; }
 
-    // Emits even when the value is equal: listeners rebuild on every set, as a raised
-    // counter or a re-chosen language must always be seen.
+    // Setting the value it already holds signals nothing, so no view redraws for nothing.
     void set(T value)
     {
+        if (m_value == value) {
+            return;
+        }
         m_value = std::move(value);
         emit changed();
     }
@@ -47,6 +49,9 @@ public:
     }
     void set(int value)
     {
+        if (m_value == value) {
+            return;
+        }
         m_value = value;
         emit changed();
     }

@@ -1,8 +1,10 @@
 #include "widgets/title_bar.h"
 
+#include "i18n/i18n.h"
 #include "theme/theme.h"
 #include "widgets/icons.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -25,16 +27,33 @@ void TitleBar::setTitle(const QString &title)
     m_title->setText(title);
 }
 
-void TitleBar::showBack(const QString &accessibleName)
+void TitleBar::showBack()
 {
-    auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("title-bar-back"));
-    back->setIcon(icons::icon(QStringLiteral("arrow_back"), hud::palette().text));
-    back->setIconSize(QSize(22, 22));
-    back->setAccessibleName(accessibleName);
-    back->setToolTip(accessibleName);
-    connect(back, &QToolButton::clicked, this, &TitleBar::backRequested);
-    m_row->insertWidget(0, back);
+    if (m_back) {
+        return;
+    }
+    m_back = new QToolButton;
+    m_back->setObjectName(QStringLiteral("title-bar-back"));
+    m_back->setIcon(icons::icon(QStringLiteral("arrow_back"), hud::palette().text));
+    m_back->setIconSize(QSize(22, 22));
+    nameBack();
+    connect(m_back, &QToolButton::clicked, this, &TitleBar::backRequested);
+    m_row->insertWidget(0, m_back);
+}
+
+void TitleBar::nameBack()
+{
+    const QString name = t(QStringLiteral("Back"));
+    m_back->setAccessibleName(name);
+    m_back->setToolTip(name);
+}
+
+void TitleBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange && m_back) {
+        nameBack();
+    }
+    QFrame::changeEvent(event);
 }
 
 void TitleBar::addAction(QWidget *action)

@@ -4,6 +4,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QToolButton;
 
 // The bar at the top of a page: the title on the left (with an optional back button before
 // it) and the page's actions on the right.
@@ -16,8 +17,8 @@ public:
     void setTitle(const QString &title);
     QLabel *titleView() const { return m_title; }
 
-    // Adds a back button that emits backRequested.
-    void showBack(const QString &accessibleName);
+    // Adds a back button that emits backRequested; its name is "Back" in the app's language.
+    void showBack();
     // Adds a view to the right-hand end, after the ones added before.
     void addAction(QWidget *action);
     // Replaces the title label with another view (a name plate).
@@ -26,7 +27,13 @@ public:
 signals:
     void backRequested();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void nameBack();
+
+    QToolButton *m_back = nullptr;
     QHBoxLayout *m_row;
     QLabel *m_title;
 };

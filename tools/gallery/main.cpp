@@ -3,7 +3,7 @@
 #include "../offline_app.h"
 #include "hub_app.h"
 #include "link/kelto_zoom.h"
-#include "page_stack.h"
+#include "widgets/page_stack.h"
 #include "theme/theme.h"
 #include "widgets/badge.h"
 #include "widgets/empty_state.h"
@@ -82,7 +82,7 @@ QWidget *controls()
     column->setSpacing(14);
 
     auto *bar = new TitleBar(QStringLiteral("Title bar"));
-    bar->showBack(QStringLiteral("Back"));
+    bar->showBack();
     bar->addAction(new Badge(QStringLiteral("3")));
     column->addWidget(bar);
 

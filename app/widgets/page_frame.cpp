@@ -1,0 +1,86 @@
+#include "page_frame.h"
+
+#include "widgets/hud_background.h"
+#include "widgets/page_stack.h"
+#include "widgets/retranslate.h"
+#include "widgets/title_bar.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+PageFrame::PageFrame(std::function<QString()> title, QWidget *parent)
+    : QWidget(parent), m_title(std::move(title))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+
+    auto *page = new QWidget;
+    m_column = new QVBoxLayout(page);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_bar = new TitleBar(QString());
+    m_column->addWidget(m_bar);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("page-scroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // The controls inside take the focus; the scroll area follows it, so it is no Tab stop.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_column->addWidget(m_scroll, 1);
+    outer->addWidget(new HudBackground(page));
+
+    retranslate::bind(this, [this] { m_bar->setTitle(m_title()); });
+}
+
+void PageFrame::addAction(QWidget *action)
+{
+    m_bar->addAction(action);
+}
+
+void PageFrame::setBody(QWidget *body)
+{
+    m_body = body;
+    if (m_scroll) {
+        m_scroll->setWidget(body);
+    } else {
+        m_column->addWidget(body, 1);
+    }
+}
+
+void PageFrame::setScrolling(bool scrolling)
+{
+    if (scrolling == (m_scroll != nullptr)) {
+        return;
+    }
+    if (scrolling) {
+        m_scroll = new QScrollArea;
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setFocusPolicy(Qt::NoFocus);
+        if (m_body) {
+            m_column->removeWidget(m_body);
+            m_scroll->setWidget(m_body);
+        }
+        m_column->addWidget(m_scroll, 1);
+    } else {
+        QWidget *body = m_scroll->takeWidget();
+        delete m_scroll;
+        m_scroll = nullptr;
+        if (body) {
+            m_column->addWidget(body, 1);
+        }
+    }
+}
+
+void PageFrame::showEvent(QShowEvent *event)
+{
+    // A page learns that it was pushed when it is first shown: the home page has no way back.
+    PageStack *stack = PageStack::of(this);
+    if (!m_backShown && stack && stack->indexOf(this) > 0) {
+        m_backShown = true;
+        m_bar->showBack();
+        connect(m_bar, &TitleBar::backRequested, stack, &PageStack::back);
+    }
+    QWidget::showEvent(event);
+}
