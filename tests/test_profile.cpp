@@ -94,6 +94,13 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << Profile{};
         QTest::newRow("malformed") << QByteArray("{\"name\":") << Profile{};
         QTest::newRow("not utf-8") << QByteArray("{\"name\":\"\xff\"}") << Profile{};
+        // Files written by other programs are read up to 1 MiB; a larger one is no profile.
+        const QByteArray small = "{\"name\":\"R\"}";
+        const qsizetype cap = 1024 * 1024;
+        QTest::newRow("exactly 1 MiB")
+            << small + QByteArray(cap - small.size(), ' ') << Profile{{"name", "R"}};
+        QTest::newRow("one byte over 1 MiB")
+            << small + QByteArray(cap + 1 - small.size(), ' ') << Profile{};
     }
     void load()
     {

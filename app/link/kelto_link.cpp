@@ -68,11 +68,18 @@ QMap<QString, QString> loadKeltoProfile()
     if (!path) {
         return {};
     }
+    // Other programs write this file; a profile is a few hundred bytes, so anything larger
+    // than the cap is not one and is never read into memory whole.
+    constexpr qint64 maxProfileBytes = 1024 * 1024;
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxProfileBytes) {
         return {};
     }
-    const auto document = reply::readJson(file.readAll());
+    const QByteArray bytes = file.read(maxProfileBytes + 1);
+    if (bytes.size() > maxProfileBytes) {
+        return {};
+    }
+    const auto document = reply::readJson(bytes);
     if (!document || !document->isObject()) {
         return {};
     }
