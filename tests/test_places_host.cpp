@@ -3,16 +3,21 @@
 #include "link/kelto_place_views.h"
 #include "link/kelto_places.h"
 #include "link/kelto_places_host.h"
+#include "link/kelto_zoom.h"
 #include "platform/picture_cache.h"
 #include "platform/shared_task.h"
 #include "scripted_server.h"
 #include "test_files.h"
 #include "theme/theme.h"
 
+#include <QAbstractItemView>
 #include <QBuffer>
+#include <QComboBox>
+#include <QGraphicsProxyWidget>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
@@ -323,6 +328,53 @@ private slots:
     }
 
     // Outside input: every type with fields of the wrong JSON types, and far too many items.
+    // The page sits in the zoom view between the strips; what it opens must not be cut off by
+    // the view: a long drop-down list and a menu are windows of their own above the strips.
+    void dropDownsAndMenusOpenAboveTheStrips()
+    {
+        Rig rig;
+        rig.server.on(kPath, Answer::json(replyWith({place("t", "top"), place("b", "bottom")})));
+        auto *content = new QWidget;
+        auto *combo = new QComboBox(content);
+        for (int i = 0; i < 17; ++i) {
+            combo->addItem(QStringLiteral("Language %1").arg(i));
+        }
+        combo->setGeometry(20, 300, 200, 30);
+        auto *menuButton = new QPushButton(QStringLiteral("Menu"), content);
+        menuButton->setGeometry(300, 300, 100, 30);
+        KeltoZoomState state;
+        std::unique_ptr<QWidget> root(KeltoZoom::builder(state, content));
+        root->resize(1280, 720);
+        root->show();
+        QVERIFY(startAndWait());
+        auto *host = qobject_cast<KeltoPlacesHost *>(root.get());
+        QVERIFY(host && host->topStrip() && host->bottomStrip());
+        QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+
+        combo->showPopup();
+        QWidget *list = combo->view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(list != root.get());
+        QVERIFY(!list->graphicsProxyWidget());
+        // Placed at the combo box's place on the screen, through the zoom view's mapping.
+        const QPoint comboOnScreen = combo->mapToGlobal(QPoint(0, 0));
+        QVERIFY(qAbs(list->geometry().left() - comboOnScreen.x()) <= 8);
+        combo->hidePopup();
+
+        QMenu menu(menuButton);
+        for (int i = 0; i < 17; ++i) {
+            menu.addAction(QStringLiteral("Language %1").arg(i));
+        }
+        menu.popup(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+        QTRY_VERIFY(menu.isVisible());
+        QVERIFY(menu.isWindow());
+        QVERIFY(!menu.graphicsProxyWidget());
+        const QRect stripOnScreen(host->bottomStrip()->mapToGlobal(QPoint(0, 0)),
+                                  host->bottomStrip()->size());
+        QVERIFY(menu.geometry().intersects(stripOnScreen)); // drawn over the foot strip
+        menu.close();
+    }
+
     void anyShapeShowsWhatItCan()
     {
         const QList<QJsonValue> odd = {

@@ -145,7 +145,11 @@ KeltoZoom::KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale, QWi
 
     auto *scene = new QGraphicsScene(this);
     setScene(scene);
-    child->setParent(nullptr);
+    // Windows that widgets of the page open (drop-down lists, menus, dialogs) would otherwise
+    // be embedded into this scene as well: clipped by the view, between the placement strips,
+    // and magnified with the page. As real windows they open above everything, at the place
+    // the page maps to on the screen.
+    child->setParent(nullptr, Qt::Window | Qt::BypassGraphicsProxyWidget);
     m_proxy = scene->addWidget(child);
     m_proxy->setPos(0, 0);
     m_proxy->setFocus();
