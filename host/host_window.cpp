@@ -67,6 +67,7 @@ bool HostWindow::create(const QString &title, QPoint origin, QSize size)
     const HWND handle = reinterpret_cast<HWND>(winId());
     const QMargins margins = windowHandle()->frameMargins();
     client = client.shrunkBy(margins).expandedTo(QSize(1, 1));
+    win32_host::showProgramIcon(handle);
     win32_host::applyTitleBarTheme(handle);
 #endif
     resize(client);
@@ -147,18 +148,15 @@ bool HostWindow::nativeEvent(const QByteArray &eventType, void *message, qintptr
 {
 #ifdef Q_OS_WIN
     const auto *msg = static_cast<const MSG *>(message);
-    switch (win32_host::classify(msg->message, msg->lParam)) {
-    case win32_host::HostMessage::FontChange:
+    switch (win32_host::reactionTo(*msg)) {
+    case host_rules::HostReaction::ReloadFonts:
         onSystemFontsChanged();
         break;
-    case win32_host::HostMessage::ColourSchemeChange:
+    case host_rules::HostReaction::ApplyTitleBarTheme:
         win32_host::applyTitleBarTheme(msg->hwnd);
         break;
-    case win32_host::HostMessage::DpiChanged:
-        // The toolkit rescales its contents for the new DPI after this.
-        win32_host::moveToSuggestedRect(msg->hwnd, msg->lParam);
-        break;
     default:
+        // A DPI change included: the toolkit moves the window to the suggested rectangle.
         break;
     }
 #endif

@@ -28,8 +28,7 @@ public:
     bool nativeEventFilter(const QByteArray &, void *message, qintptr *) override
     {
         const auto *msg = static_cast<const MSG *>(message);
-        if (win32_host::classify(msg->message, msg->lParam) ==
-            win32_host::HostMessage::NonClientCreate) {
+        if (win32_host::reactionTo(*msg) == host_rules::HostReaction::EnableNonClientDpiScaling) {
             win32_host::enableNonClientDpiScaling(msg->hwnd);
         }
         return false;

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -112,6 +114,23 @@ class Gate final : public QObject
     Q_OBJECT
 signals:
     void opened();
+};
+
+// Counts the font changes a widget is told of.
+class FontChangeCounter final : public QObject
+{
+public:
+    explicit FontChangeCounter(QWidget *widget) { widget->installEventFilter(this); }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            ++count;
+        }
+        return false;
+    }
+
+    int count = 0;
 };
 
 class LinkCatcher final : public QObject
@@ -330,6 +349,33 @@ private slots:
         QFETCH(double, appRate);
         QFETCH(double, voiceRate);
         QVERIFY(qAbs(SpeechPlugin::voiceRate(appRate) - voiceRate) < 1e-9);
+    }
+
+    // Fonts installed or removed: every widget lays out its text again, and the per-class
+    // fonts the app set (its buttons' one) stay.
+    void fontReloadKeepsPerClassFonts()
+    {
+        const QFont before = QApplication::font("QPushButton");
+        QFont buttonFont = QApplication::font();
+        buttonFont.setItalic(true);
+        buttonFont.setWeight(QFont::Black);
+        QApplication::setFont(buttonFont, "QPushButton");
+        QWidget page;
+        auto *button = new QPushButton(QStringLiteral("Connect"), &page);
+        auto *label = new QLabel(QStringLiteral("Name"), &page);
+        page.show(); // polished: the button takes its class's font
+        FontChangeCounter labelChanges(label);
+        QCOMPARE(button->font(), buttonFont);
+
+        QString error;
+        const std::unique_ptr<Engine> engine = Engine::create(buildSettings(), &error);
+        QVERIFY2(engine, qPrintable(error));
+        engine->reloadSystemFonts();
+
+        QCOMPARE(QApplication::font("QPushButton"), buttonFont);
+        QCOMPARE(button->font(), buttonFont);
+        QVERIFY(labelChanges.count >= 1);
+        QApplication::setFont(before, "QPushButton");
     }
 
     // Last of all: the application-wide exit that quitOnClose asks for ends every local event

@@ -1,14 +1,17 @@
 // The host's pure decisions: window geometry from the monitor DPI, the title bar from the
-// user's colour mode, and the app's entry-point arguments from the command line.
+// user's colour mode, the app's entry-point arguments from the command line, the reaction to
+// each window message and which standard streams go to a console.
 #include "host_rules.h"
 
 #include <QTest>
 
+using host_rules::HostReaction;
 using host_rules::TitleBar;
 using host_rules::WindowRect;
 
 Q_DECLARE_METATYPE(WindowRect)
 Q_DECLARE_METATYPE(TitleBar)
+Q_DECLARE_METATYPE(HostReaction)
 Q_DECLARE_METATYPE(std::optional<unsigned long>)
 Q_DECLARE_METATYPE(std::u16string)
 
@@ -134,6 +137,60 @@ private slots:
         QVERIFY(host_rules::entryArguments(0, nullptr).empty());
         const char *argv[] = {nullptr};
         QVERIFY(host_rules::entryArguments(0, argv).empty());
+    }
+
+    void windowMessages_data()
+    {
+        namespace message = host_rules::window_message;
+        QTest::addColumn<unsigned>("message");
+        QTest::addColumn<qulonglong>("parameter");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<HostReaction>("expected");
+        QTest::newRow("new window") << message::kNonClientCreate << 0ull << QString()
+                                    << HostReaction::EnableNonClientDpiScaling;
+        QTest::newRow("fonts installed or removed")
+            << message::kFontChange << 0ull << QString() << HostReaction::ReloadFonts;
+        QTest::newRow("system text fonts changed")
+            << message::kSettingChange << qulonglong(message::kSetNonClientMetrics) << QString()
+            << HostReaction::ReloadFonts;
+        QTest::newRow("colour mode changed")
+            << message::kSettingChange << 0ull << QStringLiteral("ImmersiveColorSet")
+            << HostReaction::ApplyTitleBarTheme;
+        QTest::newRow("window colour changed") << message::kColourisationChanged << 0ull
+                                               << QString() << HostReaction::ApplyTitleBarTheme;
+        QTest::newRow("another setting")
+            << message::kSettingChange << 0ull << QStringLiteral("Policy") << HostReaction::None;
+        // The toolkit applies the suggested rectangle itself, once, after taking the new scale.
+        QTest::newRow("DPI changed: left to the toolkit")
+            << message::kDpiChanged << qulonglong(0x00900090) << QString() << HostReaction::None;
+        QTest::newRow("anything else") << 0x0200u << 0ull << QString() << HostReaction::None;
+    }
+
+    void windowMessages()
+    {
+        QFETCH(unsigned, message);
+        QFETCH(qulonglong, parameter);
+        QFETCH(QString, area);
+        QFETCH(HostReaction, expected);
+        QCOMPARE(host_rules::reactionTo(message, parameter, area.toStdU16String()), expected);
+    }
+
+    void consoleStreams_data()
+    {
+        QTest::addColumn<bool>("attached");
+        QTest::addColumn<bool>("leadsSomewhere");
+        QTest::addColumn<bool>("reopened");
+        QTest::newRow("console, stream without a file: reopened") << true << false << true;
+        QTest::newRow("console, stream the parent redirected: kept") << true << true << false;
+        QTest::newRow("no console: left alone") << false << false << false;
+    }
+
+    void consoleStreams()
+    {
+        QFETCH(bool, attached);
+        QFETCH(bool, leadsSomewhere);
+        QFETCH(bool, reopened);
+        QCOMPARE(host_rules::reopenOntoConsole(attached, leadsSomewhere), reopened);
     }
 };
 

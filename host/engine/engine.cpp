@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QPointer>
 #include <QScreen>
+#include <QWidget>
 #include <stdexcept>
 
 namespace {
@@ -153,11 +155,25 @@ void Engine::frameDrawn()
 
 void Engine::reloadSystemFonts()
 {
-    // The toolkit has no public way to re-read the system's font list; handing every window
-    // the application font again makes the app resolve its fonts and lay out its text anew,
-    // which picks up fonts that were installed or removed for the families it falls back on.
-    if (QCoreApplication::instance()) {
-        QApplication::setFont(QApplication::font());
+    // The toolkit has no public way to re-read the system's font list. What it does offer:
+    // every widget resolves its font again and lays out its text anew with the fonts of now.
+    // QApplication::setFont without a class name would do that too, but it also drops every
+    // per-class font the app set (its buttons' one), so the two changes go to each widget.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        return;
+    }
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        widgets.append(widget);
+    }
+    for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
+        if (!widget) {
+            continue; // gone with an earlier one
+        }
+        QEvent resolve(QEvent::ApplicationFontChange);
+        QCoreApplication::sendEvent(widget, &resolve);
+        QEvent relayout(QEvent::FontChange);
+        QCoreApplication::sendEvent(widget, &relayout);
     }
 }
 

@@ -13,8 +13,10 @@ int main(int argc, char **)
         HWND window = GetConsoleWindow();
         win32_host::enableNonClientDpiScaling(window);
         win32_host::applyTitleBarTheme(window);
-        win32_host::moveToSuggestedRect(window, 0);
-        const auto kind = win32_host::classify(WM_FONTCHANGE, 0);
+        win32_host::showProgramIcon(window);
+        MSG message{};
+        message.message = WM_FONTCHANGE;
+        const auto kind = win32_host::reactionTo(message);
         win32_host::releaseComApartment();
         return static_cast<int>(arguments.size()) + static_cast<int>(kind);
     }

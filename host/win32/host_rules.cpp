@@ -55,6 +55,34 @@ TitleBar titleBarFor(std::optional<unsigned long> appsUseLightTheme)
     return *appsUseLightTheme == 0 ? TitleBar::Dark : TitleBar::Light;
 }
 
+HostReaction reactionTo(unsigned message, unsigned long long parameter,
+                        std::u16string_view settingArea)
+{
+    switch (message) {
+    case window_message::kNonClientCreate:
+        return HostReaction::EnableNonClientDpiScaling;
+    case window_message::kFontChange:
+        return HostReaction::ReloadFonts;
+    case window_message::kColourisationChanged:
+        return HostReaction::ApplyTitleBarTheme;
+    case window_message::kSettingChange:
+        // The colour mode arrives as this area; the system's text fonts as this parameter.
+        if (settingArea == u"ImmersiveColorSet") {
+            return HostReaction::ApplyTitleBarTheme;
+        }
+        return parameter == window_message::kSetNonClientMetrics ? HostReaction::ReloadFonts
+                                                                 : HostReaction::None;
+    case window_message::kDpiChanged:
+    default:
+        return HostReaction::None;
+    }
+}
+
+bool reopenOntoConsole(bool consoleAttached, bool streamLeadsSomewhere)
+{
+    return consoleAttached && !streamLeadsSomewhere;
+}
+
 std::string utf8FromUtf16(std::u16string_view text)
 {
     std::string out;

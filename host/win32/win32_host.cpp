@@ -1,8 +1,10 @@
 #include "win32_host.h"
 
 #include "host_rules.h"
+#include "resource.h"
 
 #include <dwmapi.h>
+#include <io.h>
 #include <objbase.h>
 #include <shellapi.h>
 
@@ -12,21 +14,32 @@
 namespace win32_host {
 namespace {
 
-// Older SDK headers do not name these yet.
-constexpr DWORD kImmersiveDarkModeAttribute = 20;
-constexpr UINT kDpiChangedMessage = 0x02E0;
-constexpr UINT kDwmColourChangedMessage = 0x0320;
+// host_rules names the messages by number; they must be the system's.
+static_assert(host_rules::window_message::kSettingChange == WM_SETTINGCHANGE);
+static_assert(host_rules::window_message::kFontChange == WM_FONTCHANGE);
+static_assert(host_rules::window_message::kNonClientCreate == WM_NCCREATE);
+static_assert(host_rules::window_message::kDpiChanged == WM_DPICHANGED);
+static_assert(host_rules::window_message::kColourisationChanged == WM_DWMCOLORIZATIONCOLORCHANGED);
+static_assert(host_rules::window_message::kSetNonClientMetrics == SPI_SETNONCLIENTMETRICS);
 
-bool leadsNowhere(DWORD stream)
+// Older SDK headers do not name it yet.
+constexpr DWORD kImmersiveDarkModeAttribute = 20;
+
+// A program started without a console gets C runtime streams with no file behind them; a
+// stream the parent redirected has one.
+bool leadsSomewhere(FILE *stream)
 {
-    const HANDLE handle = GetStdHandle(stream);
-    return handle == nullptr || handle == INVALID_HANDLE_VALUE;
+    const int descriptor = _fileno(stream);
+    if (descriptor < 0) {
+        return false;
+    }
+    const intptr_t handle = _get_osfhandle(descriptor);
+    return handle != -1 && handle != -2;
 }
 
-void reopenOntoConsole(FILE *stream, DWORD stdHandle)
+void reopenOntoConsole(FILE *stream, bool consoleAttached)
 {
-    // A stream the parent redirected to a file or pipe keeps its target.
-    if (!leadsNowhere(stdHandle)) {
+    if (!host_rules::reopenOntoConsole(consoleAttached, leadsSomewhere(stream))) {
         return;
     }
     FILE *reopened = nullptr;
@@ -39,13 +52,13 @@ void reopenOntoConsole(FILE *stream, DWORD stdHandle)
 
 bool attachConsole()
 {
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (!IsDebuggerPresent() || !AllocConsole()) {
-            return false;
-        }
+    const bool attached =
+        AttachConsole(ATTACH_PARENT_PROCESS) || (IsDebuggerPresent() && AllocConsole());
+    if (!attached) {
+        return false;
     }
-    reopenOntoConsole(stdout, STD_OUTPUT_HANDLE);
-    reopenOntoConsole(stderr, STD_ERROR_HANDLE);
+    reopenOntoConsole(stdout, attached);
+    reopenOntoConsole(stderr, attached);
     // The C++ streams write through stdio; clear any failure they met before the console.
     std::ios::sync_with_stdio(true);
     std::cout.clear();
@@ -124,35 +137,33 @@ void enableNonClientDpiScaling(HWND window)
     FreeLibrary(user32);
 }
 
-void moveToSuggestedRect(HWND window, LPARAM suggestedRect)
+void showProgramIcon(HWND window)
 {
-    const auto *rect = reinterpret_cast<const RECT *>(suggestedRect);
-    if (!rect) {
-        return;
+    // The class's icons are what the caption and the taskbar show until a window has its own;
+    // the toolkit's class has only the system's default one.
+    const HINSTANCE program = GetModuleHandleW(nullptr);
+    const auto load = [program](int metricX, int metricY) {
+        return LoadImageW(program, MAKEINTRESOURCEW(IDI_HUB_ICON), IMAGE_ICON,
+                          GetSystemMetrics(metricX), GetSystemMetrics(metricY), LR_SHARED);
+    };
+    if (HANDLE large = load(SM_CXICON, SM_CYICON)) {
+        SetClassLongPtrW(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(large));
     }
-    SetWindowPos(window, nullptr, rect->left, rect->top, rect->right - rect->left,
-                 rect->bottom - rect->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (HANDLE small = load(SM_CXSMICON, SM_CYSMICON)) {
+        SetClassLongPtrW(window, GCLP_HICONSM, reinterpret_cast<LONG_PTR>(small));
+    }
 }
 
-HostMessage classify(UINT message, LPARAM lParam)
+host_rules::HostReaction reactionTo(const MSG &message)
 {
-    switch (message) {
-    case WM_SETTINGCHANGE: {
-        const auto *area = reinterpret_cast<const wchar_t *>(lParam);
-        return area && lstrcmpW(area, L"ImmersiveColorSet") == 0 ? HostMessage::ColourSchemeChange
-                                                                 : HostMessage::Other;
+    std::u16string_view area;
+    if (message.message == WM_SETTINGCHANGE && message.lParam) {
+        const auto *text = reinterpret_cast<const wchar_t *>(message.lParam);
+        area = std::u16string_view(reinterpret_cast<const char16_t *>(text),
+                                   static_cast<std::size_t>(lstrlenW(text)));
     }
-    case WM_NCCREATE:
-        return HostMessage::NonClientCreate;
-    case WM_FONTCHANGE:
-        return HostMessage::FontChange;
-    case kDwmColourChangedMessage:
-        return HostMessage::ColourSchemeChange;
-    case kDpiChangedMessage:
-        return HostMessage::DpiChanged;
-    default:
-        return HostMessage::Other;
-    }
+    return host_rules::reactionTo(message.message, static_cast<unsigned long long>(message.wParam),
+                                  area);
 }
 
 } // namespace win32_host

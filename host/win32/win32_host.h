@@ -12,6 +12,8 @@
 #endif
 #include <windows.h>
 
+#include "host_rules.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,10 @@
 namespace win32_host {
 
 // Attaches to the console of the parent process; without one, and only when a debugger is
-// attached, opens a new console. Standard output and error that lead nowhere are then reopened
-// onto the console and the C++ stream objects follow them. True when a console is attached.
+// attached, opens a new console. The C runtime's standard output and error streams that lead
+// nowhere (as in any program started without a console) are then reopened onto it, and the C++
+// stream objects follow them; a file or pipe the parent gave stays. True when a console is
+// attached.
 bool attachConsole();
 
 // COM for this thread as a single-threaded apartment (the plug-ins and the toolkit expect it).
@@ -41,13 +45,12 @@ void applyTitleBarTheme(HWND window);
 // Scales the non-client area with the DPI where User32 offers "EnableNonClientDpiScaling".
 void enableNonClientDpiScaling(HWND window);
 
-// WM_DPICHANGED: moves and resizes the window to the rectangle the message suggests, without
-// changing the z-order or activating it.
-void moveToSuggestedRect(HWND window, LPARAM suggestedRect);
+// Shows the program's icon (resource 101) for the window's class from the start, before the
+// window is first shown.
+void showProgramIcon(HWND window);
 
-// The top-level window messages the host acts on. A change of the colour mode arrives as the
-// window manager's colour message or as the "ImmersiveColorSet" setting change.
-enum class HostMessage { Other, NonClientCreate, FontChange, ColourSchemeChange, DpiChanged };
-HostMessage classify(UINT message, LPARAM lParam);
+// The host's reaction to a window message (host_rules::reactionTo, with the area that a
+// settings change names read from the message).
+host_rules::HostReaction reactionTo(const MSG &message);
 
 } // namespace win32_host
