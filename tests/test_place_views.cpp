@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -376,7 +377,83 @@ private slots:
         QTest::mouseClick(cards.at(0), Qt::LeftButton);
         QTest::mouseClick(cards.at(2), Qt::LeftButton); // no url: nothing
         QCOMPARE(app.links.opened, QList<QUrl>{QUrl("https://one.example")});
-        QVERIFY(find<QScrollArea>(view, "kelto-place-cards-k"));
+        // The row is as high as its cards; no scroll bar adds to it.
+        QCOMPARE(find<QScrollArea>(view, "kelto-place-cards-k")->height(), height);
+    }
+
+    void aWideCardRowScrollsUnderAThinBar()
+    {
+        AppFixture app;
+        QByteArray cards;
+        for (int i = 0; i < 6; ++i) {
+            cards += QByteArray(i ? "," : "") + "{'title':'Card " + QByteArray::number(i) + "'}";
+        }
+        KeltoPlaceItem view(item(("{'id':'w','type':'cards','items':[" + cards + "]}").constData()),
+                            true);
+        view.resize(500, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *row = find<QScrollArea>(view, "kelto-place-cards-w");
+        auto *bar = find<QScrollBar>(view, "kelto-place-cards-bar");
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(row->height(), 120);
+        QCOMPARE(bar->geometry().bottom(), row->height() - 1); // over the cards' lower edge
+        bar->setValue(bar->maximum());
+        QCOMPARE(row->horizontalScrollBar()->value(), bar->maximum());
+        QVERIFY(row->widget()->x() < 0);
+
+        KeltoPlaceItem narrow(item("{'id':'n','type':'cards','items':[{'title':'One'}]}"), true);
+        narrow.resize(500, 200);
+        narrow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+        QVERIFY(!find<QScrollBar>(narrow, "kelto-place-cards-bar")->isVisible());
+    }
+
+    void stripCastsAShadowOnThePage_data()
+    {
+        QTest::addColumn<bool>("top");
+        QTest::newRow("top strip") << true;
+        QTest::newRow("bottom strip") << false;
+    }
+    void stripCastsAShadowOnThePage()
+    {
+        QFETCH(bool, top);
+        AppFixture app;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *page = new QWidget;
+        page->setMinimumHeight(200);
+        column->addWidget(page, 1);
+        QPointer<KeltoPlaceStrip> strip =
+            new KeltoPlaceStrip(top ? KeltoPlaceStrip::Edge::Top : KeltoPlaceStrip::Edge::Bottom,
+                                {item("{'id':'s','pos':'top','title':'Sale today'}")});
+        top ? column->insertWidget(0, strip) : column->addWidget(strip);
+        strip->fitTo(600);
+        window.resize(400, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<QWidget> shadow = strip->shadow();
+        QVERIFY(shadow);
+        QCOMPARE(shadow->parentWidget(), &window);
+        QTRY_VERIFY(shadow->isVisible());
+        QCOMPARE(shadow->height(), KeltoPlaceStrip::kShadowReach);
+        QCOMPARE(shadow->width(), strip->width());
+        // On the page's edge beside the strip, over the page, under the strip.
+        if (top) {
+            QCOMPARE(shadow->y(), strip->geometry().bottom() + 1);
+        } else {
+            QCOMPARE(shadow->geometry().bottom() + 1, strip->y());
+        }
+        QVERIFY(page->geometry().contains(shadow->geometry()));
+        const QObjectList order = window.children();
+        QVERIFY(order.indexOf(page) < order.indexOf(shadow));
+        QVERIFY(order.indexOf(shadow) < order.indexOf(strip));
+        QVERIFY(shadow->testAttribute(Qt::WA_TransparentForMouseEvents));
+        delete strip;
+        QVERIFY(!shadow);
     }
 
     void cardsAnswerTheKeyboard_data()

@@ -8,7 +8,10 @@
 #include "widgets/stat_card.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -170,6 +173,50 @@ private slots:
         QCOMPARE(items.at(3)->pos(), QPoint(0, 36));
         QCOMPARE(flow->heightForWidth(330), 66);
         QCOMPARE(flow->heightForWidth(1000), 30);
+    }
+
+    void railAndBarLabelsStandOutWhenSelected()
+    {
+        // The same text is wider when selected: bolder and, on the rail, wider spaced.
+        QListWidget rail;
+        rail.setProperty("hud", QStringLiteral("rail"));
+        rail.addItems({QStringLiteral("Overview"), QStringLiteral("Overview")});
+        rail.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rail));
+        QStyleOptionViewItem option;
+        option.initFrom(&rail);
+        const QModelIndex index = rail.model()->index(0, 0);
+        const int plain = rail.itemDelegate()->sizeHint(option, index).width();
+        option.state |= QStyle::State_Selected;
+        const int selected = rail.itemDelegate()->sizeHint(option, index).width();
+        QVERIFY2(selected > plain, qPrintable(QStringLiteral("%1 vs %2").arg(selected).arg(plain)));
+        QCOMPARE(rail.font().pixelSize(), 11);
+
+        QTabBar bar;
+        bar.setProperty("hud", QStringLiteral("navbar"));
+        bar.addTab(QStringLiteral("Approvals"));
+        bar.addTab(QStringLiteral("Approvals"));
+        bar.setCurrentIndex(0);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        // Tabs fit the bold label; the selected one is drawn with more ink than the other.
+        QCOMPARE(bar.font().weight(), QFont::ExtraBold);
+        const QImage image = bar.grab().toImage();
+        const auto ink = [&image](const QRect &box) {
+            const QColor ground = image.pixelColor(box.left() + 2, box.top() + 2);
+            int count = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += qAbs(c.lightness() - ground.lightness()) > 60 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        const QRect first = bar.tabRect(0).adjusted(10, 8, -10, -8);
+        const QRect second = bar.tabRect(1).adjusted(10, 8, -10, -8);
+        QVERIFY2(ink(first) > ink(second) * 1.15,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(ink(first)).arg(ink(second))));
     }
 
     void backgroundPaintsOnlyWhenItsInputsChange()

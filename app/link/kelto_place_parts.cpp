@@ -186,6 +186,50 @@ void addButtons(QVBoxLayout *column, const KeltoPlace &item)
     column->addWidget(row);
 }
 
+// A row of cards exactly as high as its cards: it scrolls sideways with the wheel, the
+// keyboard (focus moves card by card) and a thin bar drawn over the cards' lower edge,
+// shown only when the row is wider than the item.
+class CardRow final : public QScrollArea
+{
+public:
+    CardRow(QWidget *cards, int height)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setWidget(cards);
+        setFixedHeight(height);
+        m_bar = new QScrollBar(Qt::Horizontal, this);
+        m_bar->setObjectName(QStringLiteral("kelto-place-cards-bar"));
+        m_bar->setFocusPolicy(Qt::NoFocus);
+        QScrollBar *inner = horizontalScrollBar();
+        connect(inner, &QScrollBar::rangeChanged, m_bar, [this](int low, int high) {
+            m_bar->setRange(low, high);
+            m_bar->setPageStep(horizontalScrollBar()->pageStep());
+            m_bar->setVisible(high > low);
+        });
+        connect(inner, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
+        connect(m_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+        m_bar->hide();
+    }
+
+    QScrollBar *bar() const { return m_bar; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        const int extent = m_bar->sizeHint().height();
+        m_bar->setGeometry(0, height() - extent, width(), extent);
+        m_bar->setPageStep(horizontalScrollBar()->pageStep());
+        m_bar->raise();
+    }
+
+private:
+    QScrollBar *m_bar;
+};
+
 void addCards(QVBoxLayout *column, const KeltoPlace &item, bool compact,
               const KeltoPlaceColors &colors)
 {
@@ -209,15 +253,8 @@ void addCards(QVBoxLayout *column, const KeltoPlace &item, bool compact,
         return;
     }
     line->addStretch(1);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new CardRow(row, height);
     scroll->setObjectName(QStringLiteral("kelto-place-cards-") + KeltoPlaces::id(item));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(row);
-    // Room for the cards and, under them, the scroll bar when the row is wider than the item.
-    scroll->setFixedHeight(height + scroll->horizontalScrollBar()->sizeHint().height());
     column->addWidget(scroll);
 }
 

@@ -104,20 +104,50 @@ void KeltoPlaceItem::paintEvent(QPaintEvent *event)
 
 namespace {
 
-// The strip's panel: the surface the compact items sit on.
+// The strip's panel: the surface the compact items sit on, tinted with the accent as a
+// raised surface is.
 class StripPanel final : public QWidget
 {
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).fillRect(rect(), hud::palette().surface);
+        const HudPalette &p = hud::palette();
+        QPainter(this).fillRect(rect(), hud::over(hud::alpha(p.accent, 0.05), p.surface));
     }
+};
+
+// The soft shadow a raised strip casts on the page beside it; it never takes the mouse.
+class StripShadow final : public QWidget
+{
+public:
+    StripShadow(KeltoPlaceStrip::Edge edge, QWidget *parent) : QWidget(parent), m_edge(edge)
+    {
+        setObjectName(QStringLiteral("kelto-places-shadow"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const bool down = m_edge == KeltoPlaceStrip::Edge::Top;
+        QLinearGradient fade(0, down ? 0 : height(), 0, down ? height() : 0);
+        fade.setColorAt(0, QColor(0, 0, 0, 90));
+        fade.setColorAt(0.4, QColor(0, 0, 0, 36));
+        fade.setColorAt(1, QColor(0, 0, 0, 0));
+        painter.fillRect(rect(), fade);
+    }
+
+private:
+    KeltoPlaceStrip::Edge m_edge;
 };
 
 } // namespace
 
 KeltoPlaceStrip::KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWidget *parent)
-    : QScrollArea(parent)
+    : QScrollArea(parent), m_edge(edge)
 {
     setObjectName(edge == Edge::Top ? QStringLiteral("kelto-places-top")
                                     : QStringLiteral("kelto-places-bottom"));
@@ -143,6 +173,49 @@ KeltoPlaceStrip::KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWid
     setWidget(panel);
     // Pictures arrive later and make the content taller; the strip follows.
     panel->installEventFilter(this);
+    placeShadow();
+}
+
+KeltoPlaceStrip::~KeltoPlaceStrip()
+{
+    delete m_shadow;
+}
+
+void KeltoPlaceStrip::placeShadow()
+{
+    QWidget *host = parentWidget();
+    if (!host) {
+        delete m_shadow;
+        return;
+    }
+    if (!m_shadow || m_shadow->parentWidget() != host) {
+        delete m_shadow;
+        m_shadow = new StripShadow(m_edge, host);
+    }
+    // Just under the strip: over the page it falls on, under whatever covers the strip.
+    m_shadow->stackUnder(this);
+    const QRect box = geometry();
+    const int y = m_edge == Edge::Top ? box.bottom() + 1 : box.top() - kShadowReach;
+    m_shadow->setGeometry(box.left(), y, box.width(), kShadowReach);
+    m_shadow->setVisible(isVisible() && box.height() > 0);
+}
+
+bool KeltoPlaceStrip::event(QEvent *event)
+{
+    const bool handled = QScrollArea::event(event);
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        placeShadow();
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void KeltoPlaceStrip::fitTo(int windowHeight)

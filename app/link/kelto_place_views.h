@@ -47,8 +47,9 @@ private:
     KeltoPlaceColors m_colors;
 };
 
-// The top or bottom strip: a raised panel of compact items, at most 30 % of the window high,
-// scrolling beyond that.
+// The top or bottom strip: a raised panel (elevation 2: a tinted surface and a soft shadow
+// falling on the page) of compact items, at most 30 % of the window high, scrolling beyond
+// that.
 class KeltoPlaceStrip final : public QScrollArea
 {
     Q_OBJECT
@@ -57,21 +58,32 @@ public:
     static constexpr qreal kMaxShare = 0.3;
     // A list is outside input: a strip shows this many items at most.
     static constexpr int kMaxItems = 50;
+    // How far the shadow reaches onto the page.
+    static constexpr int kShadowReach = 6;
 
     KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWidget *parent = nullptr);
+    ~KeltoPlaceStrip() override;
 
     // Sizes the strip to its content, but no more than its share of the window's height.
     void fitTo(int windowHeight);
 
+    Edge edge() const { return m_edge; }
+    // The shadow: a sibling just under the strip in the stacking order, over the page's edge.
+    QWidget *shadow() const { return m_shadow; }
+
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refit();
+    void placeShadow();
 
+    Edge m_edge;
     int m_windowHeight = 0;
     bool m_fitting = false;
+    QPointer<QWidget> m_shadow;
 };
 
 // The pop-up: a dim layer over the whole window with one item, in full, in a panel at its

@@ -1,12 +1,36 @@
 #include "theme/hud_style.h"
 
 #include "theme/palette.h"
+#include "theme/theme.h"
 
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QWidget>
+
+namespace {
+
+// The labels of a navigation rail: the selected one bolder and wider spaced than the others
+// (their colours come from the stylesheet). A stylesheet cannot say letter spacing.
+class RailDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool selected = option->state & QStyle::State_Selected;
+        option->font = hudFont(selected ? HudText::RailLabelSelected : HudText::RailLabel);
+    }
+};
+
+} // namespace
 
 HudStyle::HudStyle(QStyle *base) : QProxyStyle(base) {}
 
@@ -129,6 +153,19 @@ void HudStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
 void HudStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
+    // A list marked as a navigation rail gets the rail's label styles.
+    if (auto *rail = qobject_cast<QListView *>(widget);
+        rail && rail->property("hud").toString() == QLatin1String("rail") &&
+        !dynamic_cast<RailDelegate *>(rail->itemDelegate())) {
+        rail->setItemDelegate(new RailDelegate(rail));
+        rail->setFont(hudFont(HudText::RailLabel));
+    }
+    // A navigation bar measures its tabs with its own font: the bold one, so the selected
+    // label always fits; the stylesheet draws the others lighter.
+    if (auto *bar = qobject_cast<QTabBar *>(widget);
+        bar && bar->property("hud").toString() == QLatin1String("navbar")) {
+        bar->setFont(hudFont(HudText::NavLabelSelected));
+    }
     // Rounded pop-up menus need a see-through window behind the corners.
     if (qobject_cast<QMenu *>(widget)) {
         widget->setAttribute(Qt::WA_TranslucentBackground);

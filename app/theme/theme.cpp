@@ -147,8 +147,9 @@ QTabBar::tab:selected { color: {accent}; border-bottom: 2px solid {accent}; }
 QTabBar[hud="navbar"] { background: {bars}; }
 QTabBar[hud="navbar"]::tab { border: none; border-radius: 14px; margin: 6px 4px;
     padding: 6px 14px; color: {muted}; }
+QTabBar[hud="navbar"]::tab { font-size: {navLabelPt}pt; font-weight: 500; }
 QTabBar[hud="navbar"]::tab:selected { background: {accent*navIndicatorAlpha};
-    color: {accent}; }
+    color: {accent}; font-weight: 800; }
 QListView[hud="rail"] { background: {bars}; border: none; border-right: 1px solid {line};
     padding: 8px 6px; outline: 0; }
 QListView[hud="rail"]::item { color: {muted}; padding: 0 10px; border-radius: 12px;
@@ -229,6 +230,8 @@ QString hudStyleSheet(const HudPalette &p, const HudComponents &c)
         {QStringLiteral("noticeRadius"), c.noticeRadius},
         {QStringLiteral("noticeBorderAlpha"), c.noticeBorderAlpha},
         {QStringLiteral("menuRadius"), c.menuRadius},
+        // Stylesheet pixel sizes are whole numbers; points are not (96 logical dpi).
+        {QStringLiteral("navLabelPt"), c.navLabelSize * 0.75},
     };
 
     static const QRegularExpression token(QStringLiteral(R"(\{(\w+)(?:\*(\w+|[0-9.]+))?\})"));
@@ -252,7 +255,9 @@ QString hudStyleSheet(const HudPalette &p, const HudComponents &c)
             out += cssColor(colour);
         } else {
             Q_ASSERT_X(numbers.contains(name), "hudStyleSheet", qPrintable(name));
-            out += QString::number(qRound(numbers.value(name)));
+            out += name.endsWith(QLatin1String("Pt"))
+                       ? QString::number(numbers.value(name))
+                       : QString::number(qRound(numbers.value(name)));
         }
     }
     out += QStringView(source).mid(last);
@@ -304,6 +309,19 @@ QFont hudFont(HudText role)
     case HudText::OutlinedButton:
         set(14, 700, 0.6);
         break;
+    case HudText::RailLabel:
+        set(hudComponents(hud::brightness()).railLabelSize, 500, 0.4);
+        break;
+    case HudText::RailLabelSelected:
+        set(hudComponents(hud::brightness()).railLabelSize, 800, 0.6);
+        break;
+    case HudText::NavLabel:
+    case HudText::NavLabelSelected:
+        // Half a pixel is no pixel size: the size is given in points (96 logical dpi).
+        font.setPointSizeF(hudComponents(hud::brightness()).navLabelSize * 0.75);
+        font.setWeight(role == HudText::NavLabel ? QFont::Medium : QFont::ExtraBold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+        break;
     }
     return font;
 }
@@ -314,7 +332,12 @@ QColor hudTextColor(HudText role)
     case HudText::MediumLabel:
     case HudText::SmallLabel:
     case HudText::BodySmall:
+    case HudText::RailLabel:
+    case HudText::NavLabel:
         return hud::palette().muted;
+    case HudText::RailLabelSelected:
+    case HudText::NavLabelSelected:
+        return hud::palette().accent;
     default:
         return hud::palette().text;
     }

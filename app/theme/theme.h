@@ -69,6 +69,10 @@ enum class HudText {
     BarTitle,    // the large title at 19 with letter spacing 1.2
     FilledButton,
     OutlinedButton,
+    RailLabel,         // navigation rail: 11, weight 500, letter spacing 0.4, muted
+    RailLabelSelected, // 11, weight 800, letter spacing 0.6, accent
+    NavLabel,          // navigation bar: 10.5, weight 500, no letter spacing, muted
+    NavLabelSelected,  // 10.5, weight 800, accent
 };
 
 QFont hudFont(HudText role);
