@@ -125,6 +125,14 @@ NoticeBar { background: {notice}; color: {noticeText};
     border: 1px solid {accent*noticeBorderAlpha}; border-radius: {noticeRadius}px; }
 NoticeBar QLabel { color: {noticeText}; background: transparent; }
 
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: {surfaceHigh};
+    border-radius: 10px; }
+QCalendarWidget QToolButton { color: {text}; font-weight: 700; padding: 6px 10px; }
+QCalendarWidget QAbstractItemView { background: {surface};
+    selection-background-color: {accent}; selection-color: {onAccent}; outline: 0;
+    border: none; }
+QCalendarWidget QSpinBox { padding: 2px 6px; border-radius: 8px; }
+
 QMenu { background: {surface}; color: {text}; border: 1px solid {line};
     border-radius: {menuRadius}px; padding: 6px; }
 QMenu::item { padding: 8px 28px 8px 12px; border-radius: 8px; background: transparent; }

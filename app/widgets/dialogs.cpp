@@ -1,8 +1,10 @@
 #include "widgets/dialogs.h"
 
 #include "platform/module_state.h"
+#include "theme/palette.h"
 #include "theme/theme.h"
 #include "widgets/hud_button.h"
+#include "widgets/icons.h"
 #include "widgets/notice_host.h"
 
 #include <QCalendarWidget>
@@ -13,7 +15,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QQueue>
+#include <QTextCharFormat>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <coroutine>
 #include <functional>
@@ -239,6 +243,32 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate i
     calendar->setSelectedDate(start);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Weekends in the text colour (not the toolkit's red), day names muted, month arrows
+    // from the icon font. The calendar is the toolkit's own, so its names stay English, as
+    // its month and day names do.
+    const HudPalette &p = hud::palette();
+    QTextCharFormat weekend;
+    weekend.setForeground(p.text);
+    calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+    calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    QTextCharFormat header;
+    header.setForeground(p.muted);
+    calendar->setHeaderTextFormat(header);
+    // Days beside the range that share a page with it read as not to be picked.
+    QTextCharFormat outside;
+    outside.setForeground(hud::alpha(p.muted, 0.45));
+    for (int day = 1; day <= 42; ++day) {
+        calendar->setDateTextFormat(first.addDays(-day), outside);
+        calendar->setDateTextFormat(last.addDays(day), outside);
+    }
+    if (auto *back = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth"))) {
+        back->setIcon(icons::icon(QStringLiteral("chevron_left"), p.accent));
+        back->setAccessibleName(QStringLiteral("Previous month"));
+    }
+    if (auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"))) {
+        next->setIcon(icons::icon(QStringLiteral("chevron_right"), p.accent));
+        next->setAccessibleName(QStringLiteral("Next month"));
+    }
     dialog->addContent(calendar);
     dialog->finishWith(QStringLiteral("OK"), QStringLiteral("Cancel"));
     // Enter or a double click on a day picks it.

@@ -65,10 +65,10 @@ LoaderView::LoaderView(PageState *state, QWidget *content, QWidget *parent, KitT
 
     m_errorPage = new QWidget;
     auto *errorColumn = new QVBoxLayout(m_errorPage);
-    errorColumn->setContentsMargins(24, 24, 24, 24);
+    errorColumn->setContentsMargins(16, 16, 16, 16);
     errorColumn->setSpacing(12);
     errorColumn->addStretch(1);
-    m_error = new EmptyState(QStringLiteral("error"), {});
+    m_error = new EmptyState(QStringLiteral("error_outline"), {});
     m_error->setObjectName(QStringLiteral("loader-error"));
     errorColumn->addWidget(m_error);
     m_retry = hud::outlinedButton(QStringLiteral("Try again"), QStringLiteral("refresh"));
@@ -167,7 +167,7 @@ void LoaderView::retranslate()
     const QString error = m_state && m_state->status() == PageStatus::Failed
                               ? m_state->errorText()
                               : PageState::genericError();
-    setMessage(m_error, QStringLiteral("error"), m_text(error));
+    setMessage(m_error, QStringLiteral("error_outline"), m_text(error));
     setMessage(m_empty, m_emptyIcon, m_text(m_emptyMessage));
     hud::setButtonText(m_retry, m_text(QStringLiteral("Try again")));
     const QString reload = m_text(QStringLiteral("Reload"));

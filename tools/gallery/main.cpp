@@ -2,16 +2,23 @@
 
 #include "../offline_app.h"
 #include "hub_app.h"
+#include "link/kelto_place_parts.h"
+#include "link/kelto_place_views.h"
 #include "link/kelto_zoom.h"
-#include "widgets/page_stack.h"
 #include "theme/theme.h"
 #include "widgets/badge.h"
+#include "widgets/clickable_card.h"
+#include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
 #include "widgets/flow_layout.h"
+#include "widgets/form_kit.h"
 #include "widgets/hud_background.h"
 #include "widgets/hud_button.h"
 #include "widgets/hud_panel.h"
+#include "widgets/json_table_model.h"
+#include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
+#include "widgets/page_stack.h"
 #include "widgets/responsive_grid.h"
 #include "widgets/stat_card.h"
 #include "widgets/title_bar.h"
@@ -22,12 +29,15 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -290,6 +300,167 @@ QWidget *zoomed(KeltoZoomState &state)
     return zoom;
 }
 
+// The loader view in each of its four states, side by side.
+QWidget *loaderStates()
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    const QList<PageStatus> statuses = {PageStatus::Loading, PageStatus::Failed, PageStatus::Empty,
+                                        PageStatus::Ready};
+    for (const PageStatus status : statuses) {
+        auto *state = new PageState(row);
+        auto *ready = new HudPanel;
+        auto *readyColumn = new QVBoxLayout(ready);
+        readyColumn->addWidget(label(QStringLiteral("The page's content"), HudText::MediumTitle));
+        auto *loader = new LoaderView(state, ready);
+        loader->setEmptyText(QStringLiteral("inbox"), QStringLiteral("No orders yet."));
+        switch (status) {
+        case PageStatus::Loading:
+            state->setLoading();
+            break;
+        case PageStatus::Failed:
+            state->setFailed(
+                QStringLiteral("Could not reach the server. Check your internet connection."));
+            break;
+        case PageStatus::Empty:
+            state->setEmpty();
+            break;
+        case PageStatus::Ready:
+            state->setReady();
+            break;
+        }
+        auto *panel = new HudPanel(hud::neon(), 0.3, 8);
+        auto *panelColumn = new QVBoxLayout(panel);
+        panelColumn->addWidget(loader);
+        line->addWidget(panel);
+    }
+    return onBackground(row);
+}
+
+QWidget *form(bool busy)
+{
+    auto *panel = new HudPanel;
+    auto *column = new QVBoxLayout(panel);
+    auto *form = new HudForm;
+    form->addLineEdit(QStringLiteral("admin-user"), QStringLiteral("User name"))
+        ->setText(QStringLiteral("owner"));
+    auto *password = form->addLineEdit(QStringLiteral("admin-pass"), QStringLiteral("Password"),
+                                       QStringLiteral("Your password"));
+    password->setEchoMode(QLineEdit::Password);
+    form->addRow(
+        QStringLiteral("hub-dob"), QStringLiteral("Date of birth"),
+        hud::outlinedButton(QStringLiteral("Date of birth: 01-01-1990"), QStringLiteral("event")));
+    form->setError(QStringLiteral("Wrong user name or password."));
+    form->setSubmit(QStringLiteral("Sign in"), QStringLiteral("login"));
+    form->addButton(hud::textButton(QStringLiteral("Cancel")));
+    form->setBusy(busy);
+    column->addWidget(form);
+    return onBackground(panel);
+}
+
+// Opens a kit dialog without awaiting it, for its picture.
+QWidget *openedDialog(const QString &name)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void saveDialogs()
+{
+    dialogs::confirm(nullptr, QStringLiteral("Suspend this store?"),
+                     QStringLiteral("Asha Stores — its shop and courses close for customers "
+                                    "until you activate it again."));
+    settle();
+    if (QWidget *confirm = openedDialog(QStringLiteral("dialog-confirm"))) {
+        save(confirm, QStringLiteral("dialog_confirm"), QSize(440, 200));
+        static_cast<QDialog *>(confirm)->reject();
+    }
+    dialogs::askText(nullptr, QStringLiteral("Reply"), QStringLiteral("Your answer"),
+                     QStringLiteral("Thank you, it is fixed now."));
+    settle();
+    if (QWidget *ask = openedDialog(QStringLiteral("dialog-ask"))) {
+        save(ask, QStringLiteral("dialog_ask"), QSize(440, 220));
+        static_cast<QDialog *>(ask)->reject();
+    }
+    const QDate today(2026, 12, 8);
+    dialogs::pickDate(nullptr, QStringLiteral("From"), today, today.addDays(-1),
+                      today.addDays(3650));
+    settle();
+    if (QWidget *date = openedDialog(QStringLiteral("dialog-date"))) {
+        save(date, QStringLiteral("dialog_date"), QSize(440, 420));
+        static_cast<QDialog *>(date)->reject();
+    }
+    settle();
+}
+
+KeltoPlace placeItem(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json).replace('\'', '"')).object();
+}
+
+// A page under a top strip with a row of cards, the second card focused.
+QWidget *placeStrip()
+{
+    auto *window = new QWidget;
+    auto *column = new QVBoxLayout(window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *page = onBackground(
+        new EmptyState(QStringLiteral("apps"), QStringLiteral("The page under the strip.")));
+    column->addWidget(page, 1);
+    auto *strip = new KeltoPlaceStrip(
+        KeltoPlaceStrip::Edge::Top,
+        {placeItem("{'id':'picks','type':'cards','title':'Picks for you','items':["
+                   "{'icon':'🧮','title':'Ledger','text':'Accounts for a small shop.',"
+                   "'url':'https://example.com'},"
+                   "{'icon':'🌾','title':'Mandi rates','text':'Today in your market.',"
+                   "'url':'https://example.com'},"
+                   "{'icon':'📚','title':'Courses','text':'Learn at your pace.'},"
+                   "{'icon':'🩺','title':'Health','text':'Doctors near you.'},"
+                   "{'icon':'🚜','title':'Farm','text':'Seeds and weather.'}]}")});
+    column->insertWidget(0, strip);
+    strip->fitTo(560);
+    window->resize(760, 560);
+    window->show();
+    settle();
+    const auto cards = strip->findChildren<KeltoPlaceCard *>();
+    if (cards.size() > 1) {
+        cards.at(1)->setFocus(Qt::TabFocusReason);
+    }
+    return window;
+}
+
+QWidget *jsonTable()
+{
+    auto *model = new JsonTableModel({{QStringLiteral("id"), QStringLiteral("Order"), {}},
+                                      {QStringLiteral("user"), QStringLiteral("User name"), {}},
+                                      {QStringLiteral("total"), QStringLiteral("Total"),
+                                       [](const QJsonValue &value, const QJsonObject &) {
+                                           return QStringLiteral("₹") +
+                                                  QString::number(value.toDouble(), 'f', 2);
+                                       },
+                                       Qt::AlignRight | Qt::AlignVCenter},
+                                      {QStringLiteral("status"), QStringLiteral("Status"), {}}});
+    QJsonArray rows;
+    const QStringList statuses = {QStringLiteral("paid"), QStringLiteral("pending"),
+                                  QStringLiteral("refunded")};
+    for (int i = 0; i < 2000; ++i) {
+        rows.append(QJsonObject{{QStringLiteral("id"), 50000 + i},
+                                {QStringLiteral("user"), QStringLiteral("member%1").arg(i)},
+                                {QStringLiteral("total"), 99.5 + i},
+                                {QStringLiteral("status"), statuses.at(i % 3)}});
+    }
+    model->setRows(rows);
+    auto *view = hud::jsonTableView(model, QStringLiteral("Orders"));
+    model->setParent(view);
+    view->selectRow(2);
+    return onBackground(view);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -315,6 +486,12 @@ int main(int argc, char *argv[])
     save(noticeWindow(true), QStringLiteral("notice_persistent"), QSize(640, 320));
     save(dialog(), QStringLiteral("dialog"), QSize(420, 180));
     save(menuView(), QStringLiteral("menu"));
+    save(loaderStates(), QStringLiteral("loader_states"), QSize(1100, 300));
+    save(form(false), QStringLiteral("form"), QSize(480, 440));
+    save(form(true), QStringLiteral("form_busy"), QSize(480, 440));
+    saveDialogs();
+    save(placeStrip(), QStringLiteral("place_strip"), QSize(760, 560));
+    save(jsonTable(), QStringLiteral("json_table"), QSize(720, 420));
 
     KeltoZoomState state;
     auto *zoom = zoomed(state);
