@@ -933,6 +933,14 @@ void addContactTexts(Rows &rows)
         "धेरै अनुरोधहरू — कृपया केही समयपछि फेरि प्रयास गर्नुहोस्।");
 }
 
+// The close button of a placement's pop-up and banner.
+void addPlacementTexts(Rows &rows)
+{
+    add(rows, "Close",
+        "बंद करें", "बंद करा", "বন্ধ করুন", "మూసివేయి", "மூடு", "બંધ કરો",
+        "ಮುಚ್ಚಿ", "അടയ്ക്കുക", "ਬੰਦ ਕਰੋ", "ବନ୍ଦ କରନ୍ତୁ", "বন্ধ কৰক", "बन्द गर्नुहोस्");
+}
+
 } // namespace
 
 const QHash<QString, BuiltInRow> &builtInTexts()
@@ -947,6 +955,7 @@ const QHash<QString, BuiltInRow> &builtInTexts()
         addConnectTexts(all);
         addHelpTexts(all);
         addContactTexts(all);
+        addPlacementTexts(all);
         return all;
     }();
     return rows;
