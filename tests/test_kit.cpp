@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "i18n/i18n.h"
+#include "link/kelto_zoom.h"
 #include "theme/theme.h"
 #include "widgets/clickable_card.h"
 #include "widgets/dialogs.h"
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
 
 namespace {
@@ -196,6 +198,31 @@ private slots:
         QCOMPARE(view.shownStatus(), PageStatus::Loading);
         state.gate.open();
         QTRY_COMPARE(view.shownStatus(), PageStatus::Ready);
+    }
+
+    void f5ReachesALoaderInsideTheZoomView()
+    {
+        AppFixture app;
+        ScriptedState state;
+        state.outcomes = {PageStatus::Ready, PageStatus::Ready};
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *page = new QWidget;
+        auto *pageColumn = new QVBoxLayout(page);
+        auto *field = new QLineEdit;
+        pageColumn->addWidget(field);
+        pageColumn->addWidget(new LoaderView(&state, new QLabel(QStringLiteral("data"))));
+        KeltoZoomState zoomState;
+        column->addWidget(new KeltoZoom(zoomState, page));
+        window.resize(500, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        state.reload();
+        state.gate.open();
+        QTRY_COMPARE(state.status(), PageStatus::Ready);
+        field->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(state.reads, 2);
     }
 
     void aReadThatThrowsOrNeverEndsShowsTheError_data()

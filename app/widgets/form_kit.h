@@ -53,6 +53,12 @@ public:
                            const QString &englishHint = {});
 
     QWidget *field(const QString &key) const;
+    // The field as the type it was added as (none when it is another).
+    template <typename T>
+    T *fieldAs(const QString &key) const
+    {
+        return qobject_cast<T *>(field(key));
+    }
     QLabel *labelOf(const QString &key) const;
     QStringList keys() const;
 
