@@ -240,6 +240,9 @@ private slots:
             << true
             << QStringList{"FAIL app/kit.cpp:1 caption hands its argument 0 (key) to t: add it to "
                            "keyedFunctions()"};
+        QTest::newRow("entry written twice")
+            << QList<Edit>{{json, "\"Yes\": \"हाँ\",", "\"Yes\": \"हाँ\", \"Yes\": \"जी\","}} << true
+            << QStringList{"FAIL assets/i18n.json holds \"hi: Yes\" twice"};
         QTest::newRow("catalogue language not an object")
             << QList<Edit>{{json, "\"en\": {", "\"xx\": 1, \"en\": {"}} << true
             << QStringList{"FAIL " /* the path is the temporary folder's */,

@@ -50,12 +50,57 @@ QStringList sourceFiles(const QString &root)
     return files;
 }
 
+// Member names written twice in one object of the catalogue ("hi: Close"): a JSON reader keeps
+// one of them silently, so an edit to the other would never show.
+QStringList duplicateMembers(const QByteArray &json)
+{
+    QStringList duplicates;
+    QList<QSet<QByteArray>> seen{QSet<QByteArray>()}; // names of each open object, outermost first
+    QList<QByteArray> names{QByteArray()};            // the language each open object belongs to
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '{' || c == '[') {
+            seen.append(QSet<QByteArray>());
+            names.append(names.size() > 1 ? names.last() : QByteArray());
+        } else if ((c == '}' || c == ']') && seen.size() > 1) {
+            seen.removeLast();
+            names.removeLast();
+        } else if (c == '"') {
+            const qsizetype start = i + 1;
+            for (++i; i < json.size() && json[i] != '"'; ++i) {
+                i += json[i] == '\\' ? 1 : 0;
+            }
+            const QByteArray name = json.mid(start, i - start);
+            qsizetype next = i + 1;
+            while (next < json.size() && QByteArrayView(" \t\r\n").contains(json[next])) {
+                ++next;
+            }
+            if (next < json.size() && json[next] == ':') {
+                if (seen.last().contains(name)) {
+                    const QString where = QString::fromUtf8(names.last());
+                    duplicates.append((where.isEmpty() ? QString() : where + QStringLiteral(": ")) +
+                                      QString::fromUtf8(name));
+                }
+                seen.last().insert(name);
+                if (seen.size() == 2) {
+                    names.last() = name; // a language: its texts are named after it
+                }
+            }
+        }
+    }
+    return duplicates;
+}
+
 Catalog readCatalog(const QString &path, QStringList &errors)
 {
     const auto bytes = readFile(path);
     if (!bytes) {
         errors.append(QStringLiteral("cannot read %1").arg(path));
         return {};
+    }
+    for (const QString &duplicate : duplicateMembers(*bytes)) {
+        errors.append(QStringLiteral("%1 holds \"%2\" twice; only one is read")
+                          .arg(QLatin1String(kCatalogFile), duplicate));
     }
     const auto parsed = reply::readJson(*bytes);
     if (!parsed || !parsed->isObject()) {
