@@ -13,6 +13,7 @@
 #include "test_files.h"
 #include "widgets/notice_host.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -61,9 +62,15 @@ QByteArray registryOffering(const std::optional<QJsonObject> &offer)
         .toJson(QJsonDocument::Compact);
 }
 
-QJsonObject readyRecord(qint64 build, const QString &path)
+QJsonObject readyRecord(qint64 build, const QString &path, qint64 size = kBody.size(),
+                        const QString &sha256 = {})
 {
-    return QJsonObject{{"build", build}, {"path", path}};
+    return QJsonObject{{"build", build}, {"path", path}, {"size", size}, {"sha256", sha256}};
+}
+
+QString sha256Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
 // The notice at the foot of the screen's window, if any.
@@ -97,10 +104,11 @@ class TestUpdate : public QObject
         return offer;
     }
 
-    void setReady(qint64 build, const QString &path)
+    void setReady(qint64 build, const QString &path, qint64 size = kBody.size(),
+                  const QString &sha256 = {})
     {
         m_app->prefs.setText("kelto.update.ready",
-                             QJsonDocument(readyRecord(build, path)).toJson());
+                             QJsonDocument(readyRecord(build, path, size, sha256)).toJson());
     }
 
     // The script the last start would run, and whether it was asked to restart the app.
@@ -158,6 +166,37 @@ private slots:
         QTest::newRow("fractions are cut")
             << QJsonObject{{"build", 491500.9}, {"zip", zip}, {"size", 1234.7}} << true
             << qint64(491500) << qint64(1234);
+        // Absurd numbers count as missing (and never reach the date arithmetic).
+        QTest::newRow("build near 9.2e18")
+            << QJsonObject{{"build", 9.2e18}, {"zip", zip}} << false << qint64(0) << qint64(0);
+        QTest::newRow("size near 9.2e18")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"size", 9.2e18}} << true
+            << qint64(491500) << qint64(0);
+        QTest::newRow("negative size") << QJsonObject{{"build", 491500}, {"zip", zip}, {"size", -5}}
+                                       << true << qint64(491500) << qint64(0);
+        // A digest that is there must be one.
+        const QString digest = sha256Of("archive");
+        QTest::newRow("sha256 a number")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"sha256", 5}} << false << qint64(0)
+            << qint64(0);
+        QTest::newRow("sha256 not hex")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"sha256", "xyz"}} << false << qint64(0)
+            << qint64(0);
+        QTest::newRow("sha256 empty")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"sha256", ""}} << false << qint64(0)
+            << qint64(0);
+        QTest::newRow("sha256 one digit short")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"sha256", digest.chopped(1)}} << false
+            << qint64(0) << qint64(0);
+        QTest::newRow("sha256 with spaces around")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"sha256", ' ' + digest + ' '}} << false
+            << qint64(0) << qint64(0);
+        QTest::newRow("sha256 in capitals")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"sha256", digest.toUpper()}} << true
+            << qint64(491500) << qint64(0);
+        QTest::newRow("sha256 null")
+            << QJsonObject{{"build", 491500}, {"zip", zip}, {"sha256", QJsonValue::Null}} << true
+            << qint64(491500) << qint64(0);
     }
     void offer()
     {
@@ -171,6 +210,7 @@ private slots:
             QCOMPARE(update->build, build);
             QCOMPARE(update->size, size);
             QCOMPARE(update->url, offer.value("zip").toString());
+            QCOMPARE(update->sha256, offer.value("sha256").toString());
             QVERIFY(update->isSelf());
         }
     }
@@ -185,6 +225,8 @@ private slots:
         QTest::newRow("18:30 UTC on the first day") << qint64(1110) << "02-01-2026";
         QTest::newRow("one minute earlier") << qint64(1109) << "01-01-2026";
         QTest::newRow("this release") << qint64(491450) << "08-12-2026";
+        QTest::newRow("beyond any offer") << std::numeric_limits<qint64>::max() << "";
+        QTest::newRow("negative") << qint64(-1) << "";
     }
     void buildDate()
     {
@@ -210,7 +252,8 @@ private slots:
         }
         setReady(build, archive);
         QWidget screen;
-        QVERIFY(!coro_test::waitFor(kelto_update::pendingWindows(&screen)));
+        QVERIFY(!coro_test::waitFor(
+            kelto_update::pendingWindows(&screen, keltoUpdateNotices(&screen))));
         QVERIFY(!m_app->prefs.text("kelto.update.ready"));
         QVERIFY(m_app->processes.started.isEmpty());
     }
@@ -222,7 +265,8 @@ private slots:
         setReady(491500, archive);
         m_app->prefs.setInteger("kelto.update.tried", 491500);
         QWidget screen;
-        QVERIFY(!coro_test::waitFor(kelto_update::pendingWindows(&screen)));
+        QVERIFY(!coro_test::waitFor(
+            kelto_update::pendingWindows(&screen, keltoUpdateNotices(&screen))));
         QVERIFY(m_app->prefs.text("kelto.update.ready")); // kept for the exit hook
         QVERIFY(m_app->processes.started.isEmpty());
         QVERIFY(!noticeOn(screen));
@@ -236,7 +280,8 @@ private slots:
         setReady(491500, archive);
         m_app->prefs.setInteger("kelto.update.tried", 491400);
         QWidget screen;
-        QVERIFY(coro_test::waitFor(kelto_update::pendingWindows(&screen)));
+        QVERIFY(
+            coro_test::waitFor(kelto_update::pendingWindows(&screen, keltoUpdateNotices(&screen))));
         verifyStartedInstall(archive, true);
         QCOMPARE(m_app->prefs.integer("kelto.update.tried"), std::optional<qint64>(491500));
         QCOMPARE(m_app->processes.exitCodes, QList<int>({0}));
@@ -251,7 +296,7 @@ private slots:
         writeFile(archive, kBody);
         setReady(491500, archive);
         QWidget screen;
-        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, keltoUpdateNotices(&screen))));
         QCOMPARE(m_app->processes.started.size(), 1);
         QCOMPARE(m_server->requestCount(kRegistryPath), 0);
     }
@@ -261,7 +306,8 @@ private slots:
         const QString archive = updatesDir() + "/hub-491500.zip";
         writeFile(archive, kBody);
         m_app->processes.answer = false;
-        QVERIFY(!kelto_update::applyWindows(archive, 491500, true));
+        QVERIFY(!coro_test::waitFor(
+            kelto_update::applyWindows(archive, 491500, true, {{}, kBody.size()})));
         QVERIFY(m_app->processes.exitCodes.isEmpty());
         // Recorded all the same: the next start does not try again on its own.
         QCOMPARE(m_app->prefs.integer("kelto.update.tried"), std::optional<qint64>(491500));
@@ -275,14 +321,14 @@ private slots:
                                         {"size", kBody.size()}})));
         m_server->on(kArchiveUrlPath, Answer::bytes(kBody));
         QWidget screen;
-        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, keltoUpdateNotices(&screen))));
 
         QCOMPARE(keltoUpdateCount().value(), 1);
         const QString archive = QDir::toNativeSeparators(updatesDir() + "/hub-491500.zip");
         QCOMPARE(readFile(archive), kBody);
         const auto record =
             QJsonDocument::fromJson(m_app->prefs.text("kelto.update.ready").value_or("").toUtf8());
-        QCOMPARE(record.object(), readyRecord(491500, archive));
+        QCOMPARE(record.object(), readyRecord(491500, archive, kBody.size()));
 
         QCOMPARE(noticeText(screen),
                  QString("Update downloaded — it installs when you close the app."));
@@ -300,13 +346,13 @@ private slots:
 
         // "Restart now" installs and ends the app.
         restart->click();
-        QCOMPARE(m_app->processes.started.size(), 2);
+        QTRY_COMPARE(m_app->processes.started.size(), 2);
         verifyStartedInstall(archive, true);
         QCOMPARE(m_app->processes.exitCodes, QList<int>({0}));
 
         // Once per process.
         const int requests = m_server->requestCount();
-        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, keltoUpdateNotices(&screen))));
         QCOMPARE(m_server->requestCount(), requests);
     }
 
@@ -318,7 +364,7 @@ private slots:
                                         {"size", kBody.size()}})));
         m_server->on(kArchiveUrlPath, Answer::bytes(kBody).withDelay(100));
         auto *screen = new QWidget;
-        auto check = keltoCheckForUpdates(screen);
+        auto check = keltoCheckForUpdates(screen, keltoUpdateNotices(screen));
         QTRY_COMPARE(m_server->requestCount(kArchiveUrlPath), 1);
         delete screen; // the page goes while its download is under way
         QVERIFY(coro_test::waitFor(std::move(check)));
@@ -336,7 +382,7 @@ private slots:
         m_server->on(kRegistryPath, Answer::json(registryOffering(std::nullopt)));
         keltoUpdateCount().set(1);
         QWidget screen;
-        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, keltoUpdateNotices(&screen))));
         QCOMPARE(keltoUpdateCount().value(), 0);
         QCOMPARE(m_server->requestCount(kArchiveUrlPath), 0);
         QVERIFY(!noticeOn(screen));
@@ -351,18 +397,64 @@ private slots:
                          {"build", 491500}, {"zip", m_server->url(kArchiveUrlPath).toString()}})));
         m_server->on(kArchiveUrlPath, Answer::withStatus(404));
         QWidget screen;
-        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, keltoUpdateNotices(&screen))));
         QCOMPARE(keltoUpdateCount().value(), 1);
         QVERIFY(!m_app->prefs.text("kelto.update.ready"));
         QVERIFY(!noticeOn(screen));
+    }
+
+    // The archive waits on disk between its download and its install: whatever starts the
+    // script checks it once more, and a changed archive is deleted instead of installed.
+    void changedArchiveIsNeverInstalled_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("pending install at start") << "start";
+        QTest::newRow("exit hook") << "exit";
+        QTest::newRow("Restart now") << "restart";
+    }
+    void changedArchiveIsNeverInstalled()
+    {
+        QFETCH(QString, way);
+        timeouts::setDivisorForTest(100);
+        const QString archive = QDir::toNativeSeparators(updatesDir() + "/hub-491500.zip");
+        QByteArray other = kBody;
+        other[0] = 'X'; // same length, other bytes
+        QWidget screen;
+        if (way == "start") {
+            writeFile(archive, other);
+            setReady(491500, archive, kBody.size(), sha256Of(kBody));
+            QVERIFY(!coro_test::waitFor(
+                kelto_update::pendingWindows(&screen, keltoUpdateNotices(&screen))));
+        } else {
+            m_server->on(kRegistryPath, Answer::json(registryOffering(QJsonObject{
+                                            {"build", 491500},
+                                            {"zip", m_server->url(kArchiveUrlPath).toString()},
+                                            {"sha256", sha256Of(kBody)}})));
+            m_server->on(kArchiveUrlPath, Answer::bytes(kBody));
+            QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, keltoUpdateNotices(&screen))));
+            QCOMPARE(readFile(archive), kBody);
+            writeFile(archive, other);
+            if (way == "exit") {
+                QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
+            } else {
+                noticeOn(screen)->actionButton()->click();
+            }
+        }
+        QTRY_VERIFY(!QFileInfo::exists(archive));
+        QVERIFY(m_app->processes.started.isEmpty());
+        QVERIFY(m_app->processes.exitCodes.isEmpty());
+        QVERIFY(!m_app->prefs.text("kelto.update.ready"));
+        QVERIFY(!m_app->prefs.integer("kelto.update.tried"));
     }
 
     void exitHookIsReplacedNotAdded()
     {
         const QString first = updatesDir() + "/hub-491500.zip";
         const QString second = updatesDir() + "/hub-491600.zip";
-        kelto_update::installOnExit(first, 491500);
-        kelto_update::installOnExit(second, 491600);
+        writeFile(first, kBody);
+        writeFile(second, kBody);
+        kelto_update::installOnExit(first, 491500, {{}, kBody.size()});
+        kelto_update::installOnExit(second, 491600, {{}, kBody.size()});
         QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
         QCOMPARE(m_app->processes.started.size(), 1);
         verifyStartedInstall(second, false);

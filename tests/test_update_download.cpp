@@ -12,6 +12,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +26,20 @@ namespace {
 const QString kPath = QStringLiteral("/dl/hub-491500.zip");
 const QString kName = QStringLiteral("hub-491500.zip");
 const QByteArray kBody = QByteArrayLiteral("PK-new-archive-bytes");
+
+constexpr qint64 kResumeSize = 500 * 1024;
+constexpr qint64 kResumeCut = kResumeSize * 4 / 10;
+
+// The answer's first 40 %, then the connection closes.
+ScriptedServer::Answer cutShort(ScriptedServer::Answer answer)
+{
+    answer.generator = [](qint64 offset) {
+        const qint64 left = kResumeCut - offset;
+        return left > 0 ? ScriptedServer::patternBytes(offset, std::min<qint64>(16 * 1024, left))
+                        : QByteArray();
+    };
+    return answer;
+}
 
 QString updatesDir()
 {
@@ -164,8 +180,11 @@ private slots:
         QTest::newRow("fewer bytes than offered")
             << Answer::bytes(kBody) << qint64(kBody.size() + 2) << QString()
             << "incomplete download";
-        QTest::newRow("more bytes than offered") << Answer::bytes(kBody) << qint64(kBody.size() - 1)
-                                                 << QString() << "incomplete download";
+        QTest::newRow("more bytes than offered")
+            << Answer::bytes(kBody) << qint64(kBody.size() - 1) << QString() << "too large";
+        QTest::newRow("more bytes than offered, no length")
+            << Answer::inChunks({{"abcd", 0}, {"efgh", 0}}, false) << qint64(6) << QString()
+            << "too large";
         QTest::newRow("status 404")
             << Answer::withStatus(404, "missing") << qint64(0) << QString() << "HTTP 404";
         QTest::newRow("status 500 without a body")
@@ -275,13 +294,162 @@ private slots:
         qunsetenv("NUVORA_EXTRA_CA_CERTS");
         m_server->on(kPath, Answer::bytes(kBody));
         QCOMPARE(runDownload(offerFor(url())).result.ok(), named);
+
+        // Those roots vouch for loopback hosts only; no other host ever gets them.
+        HttpRequest elsewhere;
+        elsewhere.url = QUrl("https://platform.example.invalid/static/kelto-apps.json");
+        std::unique_ptr<QNetworkReply> reply(services::http().start(elsewhere));
+        QVERIFY(!reply->request().sslConfiguration().caCertificates().contains(
+            ScriptedServer::testCaCertificate()));
+        reply->abort();
+    }
+
+    // Without a size in the offer, nor a length from the server, the cap still ends it.
+    void unsizedDownloadIsCappedToo()
+    {
+        kelto_update::setUnsizedCapForTest(100 * 1024);
+        m_server->on(kPath, Answer{.contentLength = false,
+                                   .streamSize = 400 * 1024,
+                                   .generator = [](qint64 offset) {
+                                       return ScriptedServer::patternBytes(offset, 16 * 1024);
+                                   }});
+        const Run run = runDownload(offerFor(url()));
+        QCOMPARE(run.result.error, QString("too large"));
+        QVERIFY(!QFile::exists(archivePath()));
+        QVERIFY(!QFile::exists(archivePath() + ".part"));
+    }
+
+    // Two callers of one archive share one download: one request, one ".part", and neither
+    // can report success over bytes the other wrote. The second stream would be bad.
+    void concurrentDownloadsOfOneArchiveShareOne()
+    {
+        const QByteArray good = ScriptedServer::patternBytes(0, 300 * 1024);
+        QByteArray bad = good;
+        bad[1000] = 'X';
+        m_server->onSequence(kPath,
+                             {Answer::inChunks({{good.left(100000), 0}, {good.mid(100000), 100}}),
+                              Answer::bytes(bad)});
+        const KeltoUpdate offer = offerFor(url(), good.size(), sha256Of(good));
+        QList<double> secondProgress;
+        auto first = kelto_update::download(offer);
+        auto second = kelto_update::download(
+            offer, [&secondProgress](double f) { secondProgress.append(f); });
+        const kelto_update::Download a = coro_test::waitFor(std::move(first));
+        const kelto_update::Download b = coro_test::waitFor(std::move(second));
+        QVERIFY2(a.ok() && b.ok(), qPrintable(a.error + " / " + b.error));
+        QCOMPARE(a.file, b.file);
+        QCOMPARE(readFile(archivePath()), good);
+        QCOMPARE(m_server->requestCount(kPath), 1);
+        QVERIFY(!secondProgress.isEmpty()); // a joining caller hears the progress too
+    }
+
+    // Another program holding the download lock keeps this one out of the ".part".
+    void anotherProgramsDownloadIsLeftAlone()
+    {
+        QVERIFY(writeFile(archivePath() + ".part", "theirs"));
+        QLockFile theirs(updatesDir() + "/hub_download.lock");
+        QVERIFY(theirs.tryLock(0));
+        m_server->on(kPath, Answer::bytes(kBody));
+        const Run run = runDownload(offerFor(url()));
+        QVERIFY(!run.result.ok());
+        QCOMPARE(m_server->requestCount(), 0);
+        QCOMPARE(readFile(archivePath() + ".part"), QByteArray("theirs"));
+
+        theirs.unlock();
+        QVERIFY2(runDownload(offerFor(url())).result.ok(), "free again once they are done");
+    }
+
+    // An interrupted download goes on from its ".part" when the server can continue the same
+    // file, and starts over when it cannot; the digest covers the whole file either way.
+    void resumes_data()
+    {
+        QTest::addColumn<Answer>("first"); // drops the connection at 40 %
+        QTest::addColumn<Answer>("second");
+        QTest::addColumn<bool>("continued"); // the second answer was a 206
+        const Answer v1 = Answer::pattern(kResumeSize).withHeader("ETag", "\"v1\"");
+        const Answer dated = Answer::pattern(kResumeSize)
+                                 .withHeader("Last-Modified", "Tue, 15 Dec 2026 10:00:00 GMT");
+        QTest::newRow("server continues") << cutShort(v1) << v1.withRanges() << true;
+        QTest::newRow("server answers 200") << cutShort(v1) << v1 << false;
+        QTest::newRow("ETag changed")
+            << cutShort(v1)
+            << Answer::pattern(kResumeSize).withHeader("ETag", "\"v2\"").withRanges() << false;
+        QTest::newRow("validator by date") << cutShort(dated) << dated.withRanges() << true;
+    }
+    void resumes()
+    {
+        QFETCH(Answer, first);
+        QFETCH(Answer, second);
+        QFETCH(bool, continued);
+        m_server->onSequence(kPath, {first, second});
+        const QByteArray whole = ScriptedServer::patternBytes(0, kResumeSize);
+        const KeltoUpdate offer = offerFor(url(), kResumeSize, sha256Of(whole));
+
+        const Run dropped = runDownload(offer);
+        QVERIFY(!dropped.result.ok());
+        QCOMPARE(QFileInfo(archivePath() + ".part").size(), kResumeCut);
+
+        const Run again = runDownload(offer);
+        QVERIFY2(again.result.ok(), qPrintable(again.result.error));
+        QCOMPARE(readFile(archivePath()), whole);
+        QVERIFY(!QFile::exists(archivePath() + ".part"));
+        QVERIFY(!QFile::exists(archivePath() + ".part.resume"));
+        const ScriptedServer::Request resumed = m_server->requests(kPath).constLast();
+        QCOMPARE(resumed.header("Range"), "bytes=" + QByteArray::number(kResumeCut) + '-');
+        QCOMPARE(resumed.header("If-Range"),
+                 first.headers.constLast().second); // the validator of the first answer
+        QVERIFY(!again.progress.isEmpty());
+        QCOMPARE(again.progress.first() >= 0.4, continued);
+    }
+
+    // A ".part" that cannot be continued starts over without a range.
+    void partThatCannotContinueStartsOver_data()
+    {
+        QTest::addColumn<qint64>("partSize");
+        QTest::addColumn<bool>("withValidator");
+        QTest::newRow("longer than the offer") << qint64(kBody.size() + 10) << true;
+        QTest::newRow("no validator kept") << qint64(5) << false;
+    }
+    void partThatCannotContinueStartsOver()
+    {
+        QFETCH(qint64, partSize);
+        QFETCH(bool, withValidator);
+        QVERIFY(writeFile(archivePath() + ".part", QByteArray(partSize, 'p')));
+        if (withValidator) {
+            QVERIFY(writeFile(archivePath() + ".part.resume",
+                              "{\"url\":\"" + url().toUtf8() + "\",\"validator\":\"\\\"v1\\\"\"}"));
+        }
+        m_server->on(kPath, Answer::bytes(kBody).withHeader("ETag", "\"v1\"").withRanges());
+        const Run run = runDownload(offerFor(url(), kBody.size()));
+        QVERIFY2(run.result.ok(), qPrintable(run.result.error));
+        QCOMPARE(readFile(archivePath()), kBody);
+        QVERIFY(!m_server->requests(kPath).constFirst().hasHeader("Range"));
+    }
+
+    // Bytes kept from before that are wrong are caught by the digest over the whole file.
+    void resumedWrongBytesFailTheDigest()
+    {
+        const QByteArray whole = ScriptedServer::patternBytes(0, 64 * 1024);
+        QVERIFY(writeFile(archivePath() + ".part", QByteArray(1000, 'w')));
+        QVERIFY(writeFile(archivePath() + ".part.resume",
+                          "{\"url\":\"" + url().toUtf8() + "\",\"validator\":\"\\\"v1\\\"\"}"));
+        m_server->on(kPath, Answer::bytes(whole).withHeader("ETag", "\"v1\"").withRanges());
+        const Run run = runDownload(offerFor(url(), whole.size(), sha256Of(whole)));
+        QCOMPARE(run.result.error, QString("checksum mismatch"));
+        QCOMPARE(m_server->requests(kPath).constFirst().header("Range"), QByteArray("bytes=1000-"));
+        QVERIFY(!QFile::exists(archivePath()));
+        QVERIFY(!QFile::exists(archivePath() + ".part"));
+
+        // The next try starts over and gets it right.
+        QVERIFY(runDownload(offerFor(url(), whole.size(), sha256Of(whole))).result.ok());
+        QCOMPARE(readFile(archivePath()), whole);
     }
 
     void cleansEarlierDownloads()
     {
         const QString folder = updatesDir();
-        const QStringList stale = {kName + ".part", "hub-491000.zip", "hub-491000.zip.log",
-                                   "hub-491000.zip.part"};
+        const QStringList stale = {"hub-491000.zip", "hub-491000.zip.log", "hub-491000.zip.part",
+                                   "hub-491000.zip.part.resume"};
         const QStringList kept = {"hub_apply.ps1", "hub-old_apply.ps1", "chat-1.zip", "notes.txt"};
         for (const QString &name : stale + kept) {
             writeFile(folder + u'/' + name, "x");

@@ -7,6 +7,7 @@
 #include "platform/services.h"
 #include "scripted_server.h"
 #include "test_files.h"
+#include "test_zip.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,11 +15,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 using namespace test_files;
+
+Q_DECLARE_METATYPE(test_zip::Entry)
 
 namespace {
 
@@ -26,49 +30,143 @@ const QString kInstall = QStringLiteral("C:\\Program Files\\NUVORA Hub");
 const QString kProgram = QStringLiteral("C:\\Program Files\\NUVORA Hub\\solvane.exe");
 const QString kWork = QStringLiteral("C:\\Users\\O'Neil\\Temp\\kelto_updates\\unpacked_hub");
 const QString kArchive = QStringLiteral("C:\\Users\\O'Neil\\Temp\\kelto_updates\\hub-1.zip");
+const QString kLock = QStringLiteral("C:\\Users\\O'Neil\\Temp\\nuvora-hub.lock");
 
-// The PowerShell script for the values above, restart included, with LF line ends. Long
-// lines are split into adjacent literals; each ends with "\n".
+// The PowerShell script for the values above, restart included, with LF line ends. Lines
+// are split into adjacent literals; each line ends with "\n".
 const char *const kExpectedScript =
-    R"PS($zip = 'C:\Users\O''Neil\Temp\kelto_updates\hub-1.zip'; )PS"
-    R"PS($work = 'C:\Users\O''Neil\Temp\kelto_updates\unpacked_hub'; )PS"
-    R"PS($dest = 'C:\Program Files\NUVORA Hub'; )PS"
-    R"PS($exe = 'C:\Program Files\NUVORA Hub\solvane.exe')PS"
+    R"PS($zip = 'C:\Users\O''Neil\Temp\kelto_updates\hub-1.zip'; $work = )PS"
+    R"PS('C:\Users\O''Neil\Temp\kelto_updates\unpacked_hub'; $dest = 'C:\Program )PS"
+    R"PS(Files\NUVORA Hub'; $exe = 'C:\Program Files\NUVORA Hub\solvane.exe'; $lock = )PS"
+    R"PS('C:\Users\O''Neil\Temp\nuvora-hub.lock')PS"
     "\n"
-    R"PS(Wait-Process -Id 4242 -Timeout 120 -ErrorAction SilentlyContinue
-Start-Sleep -Milliseconds 700
-try {
-  if (Test-Path -LiteralPath $work) { Remove-Item -LiteralPath $work -Recurse -Force }
-  Add-Type -AssemblyName System.IO.Compression.FileSystem
-  $root = [System.IO.Path]::GetFullPath($work).TrimEnd('\') + '\'
-  $archive = [System.IO.Compression.ZipFile]::OpenRead($zip)
-)PS"
-    R"PS(  try { foreach ($entry in $archive.Entries) { )PS"
-    R"PS($to = [System.IO.Path]::GetFullPath()PS"
-    R"PS([System.IO.Path]::Combine($root, $entry.FullName)); )PS"
-    R"PS(if (-not $to.StartsWith($root, [System.StringComparison]::OrdinalIgnoreCase)) )PS"
-    R"PS({ throw "unsafe entry $($entry.FullName)" } } } finally { $archive.Dispose() })PS"
+    R"PS(Wait-Process -Id 4242 -Timeout 120 -ErrorAction SilentlyContinue)PS"
     "\n"
-    R"PS(  Expand-Archive -LiteralPath $zip -DestinationPath $work -Force -ErrorAction Stop
-  $src = Get-ChildItem -LiteralPath $work -Directory | Select-Object -First 1
-  if (-not $src) { throw "empty update" }
-  $own = Get-AuthenticodeSignature -LiteralPath $exe -ErrorAction Stop
-  if ($own.SignerCertificate) {
-)PS"
-    R"PS(    $new = Get-AuthenticodeSignature -LiteralPath )PS"
-    R"PS((Join-Path $src.FullName (Split-Path -Leaf $exe)) -ErrorAction Stop)PS"
+    R"PS(Start-Sleep -Milliseconds 700)PS"
     "\n"
-    R"PS(    if ($new.Status -ne 'Valid' -or )PS"
-    R"PS($new.SignerCertificate.Subject -ne $own.SignerCertificate.Subject) )PS"
-    R"PS({ throw "signer differs" })PS"
+    R"PS($stage = $dest + '.update'; $old = $dest + '.previous'; $hold = $null)PS"
     "\n"
-    R"PS(  }
-  robocopy $src.FullName $dest /E /R:5 /W:1 /NFL /NDL /NJH /NJS /NP | Out-Null
-  if ($LASTEXITCODE -ge 8) { throw "copy failed (robocopy $LASTEXITCODE)" }
-  Remove-Item -LiteralPath $work -Recurse -Force; Remove-Item -LiteralPath $zip -Force
-} catch { Add-Content -LiteralPath ($zip + ".log") -Value ("" + (Get-Date) + " " + $_) }
-Start-Process -FilePath $exe
-)PS";
+    R"PS(try {)PS"
+    "\n"
+    R"PS(  if ($lock) { try { $hold = [System.IO.File]::Open($lock, 'OpenOrCreate', )PS"
+    R"PS('ReadWrite', 'None') } catch { throw "a hub is running" } })PS"
+    "\n"
+    R"PS(  if (-not (Test-Path -LiteralPath $dest) -and (Test-Path -LiteralPath $old)) )PS"
+    R"PS({ [System.IO.Directory]::Move($old, $dest) })PS"
+    "\n"
+    R"PS(  foreach ($path in @($work, $stage, $old)) { if (Test-Path -LiteralPath )PS"
+    R"PS($path) { Remove-Item -LiteralPath $path -Recurse -Force -ErrorAction Stop } })PS"
+    "\n"
+    R"PS(  Add-Type -AssemblyName System.IO.Compression.FileSystem)PS"
+    "\n"
+    R"PS(  $root = [System.IO.Path]::GetFullPath($work).TrimEnd('\') + '\')PS"
+    "\n"
+    R"PS(  $archive = [System.IO.Compression.ZipFile]::OpenRead($zip))PS"
+    "\n"
+    R"PS(  try {)PS"
+    "\n"
+    R"PS(    if ($archive.Entries.Count -gt 20000) { throw "too many entries in the )PS"
+    R"PS(archive" })PS"
+    "\n"
+    R"PS(    $names = @{}; $total = [long]0)PS"
+    "\n"
+    R"PS(    foreach ($entry in $archive.Entries) {)PS"
+    "\n"
+    R"PS(      $to = [System.IO.Path]::GetFullPath([System.IO.Path]::Combine($root, )PS"
+    R"PS($entry.FullName)))PS"
+    "\n"
+    R"PS(      if (-not $to.StartsWith($root, )PS"
+    R"PS([System.StringComparison]::OrdinalIgnoreCase)) { throw "unsafe entry )PS"
+    R"PS($($entry.FullName)" })PS"
+    "\n"
+    R"PS(      $key = $to.TrimEnd('\').ToLowerInvariant())PS"
+    "\n"
+    R"PS(      if ($names.ContainsKey($key)) { throw "duplicate entry )PS"
+    R"PS($($entry.FullName)" })PS"
+    "\n"
+    R"PS(      $names[$key] = $true; $total += $entry.Length)PS"
+    "\n"
+    R"PS(    })PS"
+    "\n"
+    R"PS(    if ($total -gt 4GB) { throw "the archive unpacks to more than 4 GiB" })PS"
+    "\n"
+    R"PS(  } finally { $archive.Dispose() })PS"
+    "\n"
+    R"PS(  Expand-Archive -LiteralPath $zip -DestinationPath $work -Force -ErrorAction )PS"
+    R"PS(Stop)PS"
+    "\n"
+    R"PS(  if (Get-ChildItem -LiteralPath $work -Recurse -Force | Where-Object { )PS"
+    R"PS($_.Attributes -band [System.IO.FileAttributes]::ReparsePoint }) { throw )PS"
+    R"PS("unsafe entry in the archive (link)" })PS"
+    "\n"
+    R"PS(  if ((Get-ChildItem -LiteralPath $work -Recurse -Force -File | )PS"
+    R"PS(Measure-Object -Property Length -Sum).Sum -gt 4GB) { throw "the archive )PS"
+    R"PS(unpacks to more than 4 GiB" })PS"
+    "\n"
+    R"PS(  $src = Get-ChildItem -LiteralPath $work -Directory | Select-Object -First 1)PS"
+    "\n"
+    R"PS(  if (-not $src) { throw "empty update" })PS"
+    "\n"
+    R"PS(  $own = Get-AuthenticodeSignature -LiteralPath $exe -ErrorAction Stop)PS"
+    "\n"
+    R"PS(  if ($own.SignerCertificate) {)PS"
+    "\n"
+    R"PS(    foreach ($file in (Get-ChildItem -LiteralPath $src.FullName -Recurse )PS"
+    R"PS(-Force -File | Where-Object { $_.Extension -in '.exe', '.dll' })) {)PS"
+    "\n"
+    R"PS(      $new = Get-AuthenticodeSignature -LiteralPath $file.FullName )PS"
+    R"PS(-ErrorAction Stop)PS"
+    "\n"
+    R"PS(      if ($new.Status -ne 'Valid' -or -not $new.SignerCertificate -or )PS"
+    R"PS($new.SignerCertificate.Thumbprint -ne $own.SignerCertificate.Thumbprint) { )PS"
+    R"PS(throw "signer differs: $($file.FullName)" })PS"
+    "\n"
+    R"PS(    })PS"
+    "\n"
+    R"PS(  })PS"
+    "\n"
+    R"PS(  [System.IO.Directory]::CreateDirectory($stage) | Out-Null)PS"
+    "\n"
+    R"PS(  if (Test-Path -LiteralPath $dest) {)PS"
+    "\n"
+    R"PS(    robocopy $dest $stage /E /R:5 /W:1 /NFL /NDL /NJH /NJS /NP | Out-Null)PS"
+    "\n"
+    R"PS(    if ($LASTEXITCODE -ge 8) { throw "copy failed (robocopy $LASTEXITCODE)" })PS"
+    "\n"
+    R"PS(  })PS"
+    "\n"
+    R"PS(  robocopy $src.FullName $stage /E /R:5 /W:1 /NFL /NDL /NJH /NJS /NP | )PS"
+    R"PS(Out-Null)PS"
+    "\n"
+    R"PS(  if ($LASTEXITCODE -ge 8) { throw "copy failed (robocopy $LASTEXITCODE)" })PS"
+    "\n"
+    R"PS(  if (Test-Path -LiteralPath $dest) { [System.IO.Directory]::Move($dest, )PS"
+    R"PS($old) })PS"
+    "\n"
+    R"PS(  try { [System.IO.Directory]::Move($stage, $dest) } catch { if (Test-Path )PS"
+    R"PS(-LiteralPath $old) { [System.IO.Directory]::Move($old, $dest) }; throw })PS"
+    "\n"
+    R"PS(  Remove-Item -LiteralPath $old -Recurse -Force -ErrorAction SilentlyContinue)PS"
+    "\n"
+    R"PS(  Remove-Item -LiteralPath $work -Recurse -Force; Remove-Item -LiteralPath )PS"
+    R"PS($zip -Force)PS"
+    "\n"
+    R"PS(} catch {)PS"
+    "\n"
+    R"PS(  Add-Content -LiteralPath ($zip + ".log") -Value ("" + (Get-Date) + " " + $_))PS"
+    "\n"
+    R"PS(  Remove-Item -LiteralPath $stage -Recurse -Force -ErrorAction )PS"
+    R"PS(SilentlyContinue)PS"
+    "\n"
+    R"PS(} finally {)PS"
+    "\n"
+    R"PS(  if ($hold) { $hold.Dispose(); Remove-Item -LiteralPath $lock -Force )PS"
+    R"PS(-ErrorAction SilentlyContinue })PS"
+    "\n"
+    R"PS(})PS"
+    "\n"
+    R"PS(Start-Process -FilePath $exe)PS"
+    "\n";
 
 // Runs a program to its end (test code: blocking is fine here).
 bool run(const QString &program, const QStringList &arguments, const QString &folder = {})
@@ -128,7 +226,8 @@ class TestUpdateScript : public QObject
     {
         m_app->processes.filePath = m_install + "/solvane";
         m_app->processes.pid = pid;
-        QVERIFY(kelto_update::applyWindows(m_archive, 491500, restart));
+        const kelto_update::ArchiveCheck check{{}, QFileInfo(m_archive).size()};
+        QVERIFY(coro_test::waitFor(kelto_update::applyWindows(m_archive, 491500, restart, check)));
         QCOMPARE(m_app->processes.started.size(), 1);
         const auto started = m_app->processes.started.constFirst();
         QCOMPARE(started.program, QString("/bin/sh"));
@@ -136,6 +235,26 @@ class TestUpdateScript : public QObject
     }
 
     QString workFolder() const { return QFileInfo(m_archive).absolutePath() + "/unpacked_hub"; }
+
+    void writeArchive(const QList<test_zip::Entry> &entries)
+    {
+        QVERIFY(writeFile(m_archive, test_zip::make(entries)));
+    }
+
+    // The old install, exactly as installOld() left it.
+    void verifyOldInstallWhole()
+    {
+        QCOMPARE(readFile(m_install + "/solvane"), QByteArray("old program"));
+        QCOMPARE(readFile(m_install + "/data/app.so"), QByteArray("old library"));
+        QCOMPARE(readFile(m_install + "/keep.txt"), QByteArray("not in the update"));
+        QCOMPARE(QDir(m_install).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
+                                           QDir::Hidden),
+                 QStringList({"data", "keep.txt", "solvane"}));
+        QVERIFY(!QFileInfo::exists(m_install + ".update"));
+        QVERIFY(!QFileInfo::exists(m_install + ".previous"));
+    }
+
+    QString loggedLine() const { return QString::fromUtf8(readFile(m_archive + ".log")); }
 
 private slots:
     void init()
@@ -151,6 +270,7 @@ private slots:
 
     void cleanup()
     {
+        qunsetenv("NUVORA_INSTANCE_LOCK");
         lifecycle::resetForTest();
         kelto_update::resetForTest();
         m_app.reset();
@@ -158,7 +278,8 @@ private slots:
 
     void powerShellScriptByteForByte()
     {
-        const QString script = keltoApplyScript(kInstall, kProgram, 4242, true, kWork, kArchive);
+        const QString script =
+            keltoApplyScript(kInstall, kProgram, 4242, true, kWork, kArchive, kLock);
         QCOMPARE(script, QString::fromUtf8(kExpectedScript).replace("\n", "\r\n"));
     }
 
@@ -188,6 +309,31 @@ private slots:
         QVERIFY(script.contains("; $dest = " + quoted + "; $exe = "));
         QCOMPARE(script.endsWith("\r\nStart-Process -FilePath $exe\r\n"), restart);
         QCOMPARE(script.count("Start-Process"), restart ? 1 : 0);
+    }
+
+    // Every program and library of the new tree must carry a valid signature from the running
+    // program's signer certificate, compared by thumbprint (a subject text can be copied).
+    // Checked by the script's text here; it runs on Windows only.
+    void powerShellSignerCheck()
+    {
+        const QString script = keltoApplyScript(kInstall, kProgram, 1, false, kWork, kArchive);
+        const QStringList lines = script.split("\r\n");
+        const qsizetype own =
+            lines.indexOf("  $own = Get-AuthenticodeSignature -LiteralPath $exe -ErrorAction Stop");
+        QVERIFY(own > 0);
+        QCOMPARE(lines.at(own + 1), QString("  if ($own.SignerCertificate) {"));
+        QCOMPARE(lines.at(own + 2),
+                 QString("    foreach ($file in (Get-ChildItem -LiteralPath $src.FullName -Recurse "
+                         "-Force -File | Where-Object { $_.Extension -in '.exe', '.dll' })) {"));
+        QCOMPARE(lines.at(own + 3), QString("      $new = Get-AuthenticodeSignature -LiteralPath "
+                                            "$file.FullName -ErrorAction Stop"));
+        QCOMPARE(lines.at(own + 4),
+                 QString("      if ($new.Status -ne 'Valid' -or -not $new.SignerCertificate -or "
+                         "$new.SignerCertificate.Thumbprint -ne $own.SignerCertificate.Thumbprint) "
+                         "{ throw \"signer differs: $($file.FullName)\" }"));
+        QVERIFY(!script.contains("Subject"));
+        // Before anything is copied into the staging folder.
+        QVERIFY(own < lines.indexOf("  [System.IO.Directory]::CreateDirectory($stage) | Out-Null"));
     }
 
     void powerShellPlan()
@@ -237,6 +383,8 @@ private slots:
         QCOMPARE(readFile(m_install + "/keep.txt"), QByteArray("not in the update"));
         QVERIFY(!QFileInfo::exists(m_archive));
         QVERIFY(!QFileInfo::exists(workFolder()));
+        QVERIFY(!QFileInfo::exists(m_install + ".update"));
+        QVERIFY(!QFileInfo::exists(m_install + ".previous"));
         QCOMPARE(readFile(m_archive + ".log"), QByteArray("an earlier failure\n"));
         if (restart) {
             QTRY_VERIFY(QFileInfo::exists(m_install + "/restarted"));
@@ -245,26 +393,58 @@ private slots:
         }
     }
 
+    // Every failure leaves the old install whole and one line in the log; the archive stays
+    // for the next try. Refusals of the listing come before anything is unpacked.
     void shellScriptFailures_data()
     {
+        using test_zip::Entry;
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<Entry>>("entries"); // written by hand when not empty
         QTest::addColumn<QString>("logged");
-        QTest::newRow("no sub-folder") << "flat"
-                                       << "empty update";
-        QTest::newRow("entry above the work folder") << "dotdot"
-                                                     << "unsafe entry";
-        QTest::newRow("link entry") << "link"
-                                    << "unsafe entry";
-        QTest::newRow("not a zip") << "garbage"
-                                   << "cannot read the archive";
+        QTest::addColumn<bool>("beforeUnpacking");
+        const Entry program = Entry::file("hub-491500/solvane", "new program");
+        QTest::newRow("no sub-folder") << "flat" << QList<Entry>() << "empty update" << false;
+        QTest::newRow("entry above the work folder")
+            << "dotdot" << QList<Entry>() << "unsafe entry" << true;
+        QTest::newRow("link entry") << "link" << QList<Entry>() << "unsafe entry" << true;
+        QTest::newRow("link entry from a non-Unix host")
+            << ""
+            << QList<Entry>{Entry::folder("hub-491500/"), program,
+                            Entry::link("hub-491500/tools", "/etc", 2)}
+            << "not a file or folder" << false;
+        QTest::newRow("duplicate entry")
+            << "" << QList<Entry>{program, Entry::file("hub-491500/solvane", "other program")}
+            << "duplicate entry" << true;
+        QTest::newRow("duplicate spelled differently")
+            << "" << QList<Entry>{program, Entry::file("hub-491500/./solvane", "other")}
+            << "duplicate entry" << true;
+        // About 1 MiB that claims 6 GiB.
+        const QByteArray half(512 * 1024, '\0');
+        QTest::newRow("unpacks to more than 4 GiB")
+            << ""
+            << QList<Entry>{program,
+                            {"hub-491500/a.bin", half, 0100644, 3, 3LL << 30},
+                            {"hub-491500/b.bin", half, 0100644, 3, 3LL << 30}}
+            << "more than 4 GiB" << true;
+        QList<Entry> many{program};
+        for (int i = 0; i < 20000; ++i) {
+            many.append(Entry::file("hub-491500/f" + QByteArray::number(i), {}));
+        }
+        QTest::newRow("more than 20,000 entries") << "" << many << "too many entries" << true;
+        QTest::newRow("not a zip")
+            << "garbage" << QList<Entry>() << "cannot read the archive" << true;
     }
     void shellScriptFailures()
     {
         QFETCH(QString, kind);
+        QFETCH(QList<test_zip::Entry>, entries);
         QFETCH(QString, logged);
+        QFETCH(bool, beforeUnpacking);
         installOld();
         stage("hub-491500/solvane", "new program");
-        if (kind == "flat") {
+        if (!entries.isEmpty()) {
+            writeArchive(entries);
+        } else if (kind == "flat") {
             stage("readme.txt", "no folder here");
             makeArchive({"readme.txt"});
         } else if (kind == "dotdot") {
@@ -280,13 +460,64 @@ private slots:
 
         applyAndRun(false, endedPid());
 
-        const QString log = QString::fromUtf8(readFile(m_archive + ".log"));
+        const QString log = loggedLine();
         QVERIFY2(log.contains(logged), qPrintable(log));
         QCOMPARE(log.count(u'\n'), 1);
         QVERIFY(log.contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ")));
         QCOMPARE(readFile(m_archive), archiveBytes); // kept for the next try
-        QCOMPARE(readFile(m_install + "/solvane"), QByteArray("old program"));
+        verifyOldInstallWhole();
         QVERIFY(!QFileInfo::exists(QFileInfo(m_archive).absolutePath() + "/escaped.txt"));
+        if (beforeUnpacking) {
+            QVERIFY(!QFileInfo::exists(workFolder()));
+        }
+    }
+
+    // A file of the new tree that cannot take its place (here a folder stands where the new
+    // library goes, as a busy file does on Windows) fails the whole install: nothing new lands
+    // beside the old program.
+    void copyFailureLeavesTheOldInstall()
+    {
+        QVERIFY(writeFile(m_install + "/solvane", "old program"));
+        QVERIFY(QDir().mkpath(m_install + "/data/app.so"));
+        QVERIFY(writeFile(m_install + "/data/app.so/busy", "in use"));
+        stage("hub-491500/solvane", "new program");
+        stage("hub-491500/data/app.so", "new library");
+        makeArchive({"hub-491500"});
+
+        applyAndRun(false, endedPid());
+
+        QVERIFY2(loggedLine().contains("copy failed"), qPrintable(loggedLine()));
+        QCOMPARE(readFile(m_install + "/solvane"), QByteArray("old program"));
+        QCOMPARE(readFile(m_install + "/data/app.so/busy"), QByteArray("in use"));
+        QVERIFY(!QFileInfo::exists(m_install + ".update"));
+        QVERIFY(!QFileInfo::exists(m_install + ".previous"));
+        QVERIFY(QFileInfo::exists(m_archive));
+    }
+
+    // While another hub holds the instance lock (it started while the script waited), the
+    // install does not touch the folder; once the hub is gone the same script installs.
+    void runningHubBlocksTheInstall()
+    {
+        const QString lockPath = m_app->root() + "/runtime/nuvora-hub.lock";
+        QVERIFY(QDir().mkpath(m_app->root() + "/runtime"));
+        qputenv("NUVORA_INSTANCE_LOCK", lockPath.toLocal8Bit());
+        installOld();
+        stage("hub-491500/solvane", "new program");
+        makeArchive({"hub-491500"});
+
+        auto hub = std::make_unique<QLockFile>(lockPath);
+        QVERIFY(hub->tryLock(0));
+        applyAndRun(false, endedPid());
+        QVERIFY2(loggedLine().contains("a hub is running"), qPrintable(loggedLine()));
+        verifyOldInstallWhole();
+        QVERIFY(QFileInfo::exists(lockPath)); // still the hub's
+
+        hub.reset(); // the hub ends
+        const auto started = m_app->processes.started.constFirst();
+        QVERIFY(run(started.program, started.arguments));
+        QCOMPARE(readFile(m_install + "/solvane"), QByteArray("new program"));
+        QVERIFY(!QFileInfo::exists(lockPath)); // a hub can start again
+        QVERIFY(QLockFile(lockPath).tryLock(0));
     }
 
     // The whole way: the catalogue offers a build, the background check downloads it, closing
@@ -320,7 +551,7 @@ private slots:
         m_app->processes.filePath = m_install + "/solvane";
         m_app->processes.pid = endedPid();
         QWidget screen;
-        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen)));
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, {})));
         QCOMPARE(readFile(m_archive), zip);
         QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
         QCOMPARE(m_app->processes.started.size(), 1);

@@ -107,5 +107,20 @@ QCoro::Task<bool> runKeltoUpdate(QPointer<QWidget> context, KeltoUpdate offer)
         }
         co_return false;
     }
-    co_return kelto_update::applyWindows(got.file, offer.build, true);
+    const kelto_update::ArchiveCheck check{offer.sha256, got.size};
+    co_return co_await kelto_update::applyWindows(got.file, offer.build, true, check);
+}
+
+KeltoUpdateNotify keltoUpdateNotices(QWidget *page)
+{
+    return [target = QPointer<QWidget>(page)](const KeltoUpdateNotice &notice) {
+        if (!target) {
+            return;
+        }
+        if (notice.actionLabel.isEmpty()) {
+            showNotice(target, notice.text);
+        } else {
+            showPersistentNotice(target, notice.text, notice.actionLabel, notice.action);
+        }
+    };
 }

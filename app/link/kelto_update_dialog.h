@@ -10,6 +10,11 @@
 class QLabel;
 class QProgressBar;
 
+// The update's notices shown at the foot of `page`'s window: an ordinary notice, or a
+// persistent one with its action. What the background check and the pending install report
+// goes through this.
+KeltoUpdateNotify keltoUpdateNotices(QWidget *page);
+
 // The manual update: a modal progress dialog over the calling screen while the archive
 // downloads, then the install with a restart. True when the install was started; false for
 // an offer that is not the hub's own, and after a failed download (with a notice).

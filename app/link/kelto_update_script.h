@@ -5,15 +5,21 @@
 #include <QStringList>
 
 // The PowerShell script that installs a downloaded update once the app has exited: wait for
-// the app's process, unpack the archive into the work folder, check it, copy its first
-// sub-folder over the install folder, log a failure next to the archive, and (with `restart`)
-// start the program again. Lines end in CR LF; every value is a single-quoted literal.
+// the app's process, take the hub's instance lock (`instanceLock`, none when empty) so no hub
+// runs meanwhile, check the archive's entries, unpack it into the work folder, check what came
+// out, put the current install with the archive's first sub-folder copied over it together in
+// a staging folder beside the install folder, swap the two by renames, log a failure next to
+// the archive, and (with `restart`) start the program again. Any failure leaves the old
+// install whole. Lines end in CR LF; every value is a single-quoted literal.
 QString keltoApplyScript(const QString &installFolder, const QString &programPath, qint64 pid,
-                         bool restart, const QString &workFolder, const QString &archivePath);
+                         bool restart, const QString &workFolder, const QString &archivePath,
+                         const QString &instanceLock = {});
 
-// The same steps as a POSIX sh script, for the desktop build on Linux (needs unzip).
+// The same steps as a POSIX sh script, for the desktop build on Linux (needs unzip; flock for
+// the instance lock).
 QString keltoApplyShellScript(const QString &installFolder, const QString &programPath, qint64 pid,
-                              bool restart, const QString &workFolder, const QString &archivePath);
+                              bool restart, const QString &workFolder, const QString &archivePath,
+                              const QString &instanceLock = {});
 
 namespace kelto_update {
 

@@ -1,6 +1,7 @@
 #include "scripted_connection_p.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <algorithm>
@@ -105,12 +106,17 @@ ScriptedServer::Connection::Connection(ScriptedServer *server, QTcpSocket *socke
         }
     });
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::gone);
-    connect(m_socket, &QTcpSocket::errorOccurred, this, [this] {
-        if (m_socket->state() == QAbstractSocket::UnconnectedState) {
-            gone();
-        }
-    });
+    // Queued: the socket may report its end from inside our own write or flush, and must not
+    // be aborted while it is still in that call.
+    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::gone, Qt::QueuedConnection);
+    connect(
+        m_socket, &QTcpSocket::errorOccurred, this,
+        [this] {
+            if (m_socket->state() == QAbstractSocket::UnconnectedState) {
+                gone();
+            }
+        },
+        Qt::QueuedConnection);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::pumpStream);
     if (auto *ssl = qobject_cast<QSslSocket *>(m_socket)) {
         connect(ssl, &QSslSocket::encryptedBytesWritten, this, &Connection::pumpStream);
@@ -301,6 +307,11 @@ void ScriptedServer::Connection::completeRequest()
 void ScriptedServer::Connection::startAnswer(const Answer &answer)
 {
     m_answer = answer;
+    m_streamStart = 0;
+    m_streamEnd = std::max<qint64>(0, answer.streamSize);
+    if (answer.acceptRanges) {
+        applyRange();
+    }
     if (answer.never) {
         return;
     }
@@ -314,17 +325,71 @@ void ScriptedServer::Connection::startAnswer(const Answer &answer)
     });
 }
 
+void ScriptedServer::Connection::applyRange()
+{
+    Answer &a = m_answer;
+    a.headers.append(Header("Accept-Ranges", "bytes"));
+    const QByteArray range = m_request.header("Range").trimmed();
+    if (a.status != 200 || !range.startsWith("bytes=") || range.contains(',')) {
+        return;
+    }
+    const QByteArray ifRange = m_request.header("If-Range");
+    if (!ifRange.isEmpty() && ifRange != headerValue(a.headers, "ETag") &&
+        ifRange != headerValue(a.headers, "Last-Modified")) {
+        return; // the file changed since: the whole of it
+    }
+    const bool streamed = a.streamSize >= 0;
+    QByteArray whole;
+    if (!streamed) {
+        for (const Chunk &chunk : std::as_const(a.chunks)) {
+            whole += chunk.bytes;
+        }
+        if (a.chunks.isEmpty()) {
+            whole = a.body;
+        }
+    }
+    const qint64 total = streamed ? a.streamSize : whole.size();
+    const QList<QByteArray> span = range.mid(6).split('-');
+    bool startOk = false;
+    const qint64 start = span.value(0).toLongLong(&startOk);
+    bool endOk = span.value(1).isEmpty();
+    qint64 end = endOk ? total - 1 : span.value(1).toLongLong(&endOk);
+    if (span.size() != 2 || !startOk || !endOk || start < 0 || (end < start && start < total)) {
+        return;
+    }
+    if (start >= total) {
+        a.status = 416;
+        a.headers.append(Header("Content-Range", "bytes */" + QByteArray::number(total)));
+        a.body.clear();
+        a.chunks.clear();
+        a.streamSize = -1;
+        return;
+    }
+    end = std::min(end, total - 1);
+    a.status = 206;
+    a.headers.append(Header("Content-Range", "bytes " + QByteArray::number(start) + '-' +
+                                                 QByteArray::number(end) + '/' +
+                                                 QByteArray::number(total)));
+    if (streamed) {
+        m_streamStart = start;
+        m_streamEnd = end + 1;
+    } else {
+        a.body = whole.mid(start, end - start + 1);
+        a.chunks.clear();
+    }
+}
+
 void ScriptedServer::Connection::sendHead()
 {
     const Answer &a = m_answer;
     m_sendBody =
         m_request.method != "HEAD" && a.status >= 200 && a.status != 204 && a.status != 304;
     m_streaming = false;
-    m_streamOffset = 0;
+    m_streamOffset = m_streamStart;
     m_pieces.clear();
     qint64 length = 0;
     if (a.streamSize >= 0) {
-        length = a.streamSize;
+        length = m_streamEnd - m_streamStart;
     } else if (!a.chunks.isEmpty()) {
         m_pieces = a.chunks;
     } else if (!a.body.isEmpty()) {
@@ -386,7 +451,7 @@ void ScriptedServer::Connection::sendPiece(qsizetype index)
 
 void ScriptedServer::Connection::writeBody(const QByteArray &bytes)
 {
-    if (bytes.isEmpty()) {
+    if (bytes.isEmpty() || m_socket->state() != QAbstractSocket::ConnectedState) {
         return;
     }
     if (m_chunkFraming) {
@@ -410,8 +475,16 @@ qint64 ScriptedServer::Connection::pendingOutput() const
 
 void ScriptedServer::Connection::pumpStream()
 {
-    const qint64 size = m_answer.streamSize;
-    while (m_streaming && m_streamOffset < size && pendingOutput() < kMaxPendingOutput) {
+    // A flush inside the loop can report written bytes and land here again: the running
+    // loop goes on by itself, a nested one would write into the socket mid-flush.
+    if (m_pumping) {
+        return;
+    }
+    m_pumping = true;
+    const auto done = qScopeGuard([this] { m_pumping = false; });
+    const qint64 size = m_streamEnd;
+    while (m_streaming && m_streamOffset < size && pendingOutput() < kMaxPendingOutput &&
+           m_socket->state() == QAbstractSocket::ConnectedState) {
         QByteArray piece = m_answer.generator ? m_answer.generator(m_streamOffset) : QByteArray();
         if (piece.isEmpty()) {
             // The generator ran dry: end the body short, which only a close can say.

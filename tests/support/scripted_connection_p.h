@@ -37,6 +37,7 @@ private:
     bool readChunkedBody();
     void completeRequest();
     void startAnswer(const Answer &answer);
+    void applyRange();
     void sendHead();
     void sendPiece(qsizetype index);
     void writeBody(const QByteArray &bytes);
@@ -66,6 +67,9 @@ private:
     QList<Chunk> m_pieces;
     bool m_streaming = false;
     qint64 m_streamOffset = 0;
+    bool m_pumping = false;   // pumpStream() is running (a flush can call it again)
+    qint64 m_streamStart = 0; // the slice of a streamed body this answer sends
+    qint64 m_streamEnd = 0;
 
     QTimer m_timer;
     std::function<void()> m_timerAction;

@@ -136,6 +136,13 @@ ScriptedServer::Answer ScriptedServer::Answer::withDelay(int ms) const
     return answer;
 }
 
+ScriptedServer::Answer ScriptedServer::Answer::withRanges() const
+{
+    Answer answer = *this;
+    answer.acceptRanges = true;
+    return answer;
+}
+
 QByteArray ScriptedServer::Request::header(const QByteArray &name) const
 {
     return headerValue(headers, name);

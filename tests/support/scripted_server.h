@@ -63,6 +63,11 @@ public:
         // never holding more than about a MiB; `body` and `chunks` are ignored.
         qint64 streamSize = -1;
         Generator generator;
+        // Serve byte ranges as a server with ranges does: "Accept-Ranges: bytes"; a request
+        // with "Range: bytes=S-" or "bytes=S-E" gets 206 with that slice and Content-Range,
+        // unless its If-Range differs from this answer's ETag and Last-Modified (then the
+        // whole answer); a start past the end gets 416. Only 200 answers are sliced.
+        bool acceptRanges = false;
 
         static Answer json(const QByteArray &body, int status = 200);
         static Answer text(const QByteArray &body, int status = 200);
@@ -82,6 +87,7 @@ public:
 
         Answer withHeader(const QByteArray &name, const QByteArray &value) const;
         Answer withDelay(int ms) const;
+        Answer withRanges() const;
     };
 
     struct Request

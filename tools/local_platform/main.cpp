@@ -49,8 +49,15 @@ int main(int argc, char *argv[])
         QStringLiteral("update-from"),
         QStringLiteral("Folder packed as the offered update (default: a one-file sample)."),
         QStringLiteral("folder"));
-    parser.addOptions(
-        {portOption, hostOption, dataOption, offerUpdateOption, tlsPortOption, updateFromOption});
+    const QCommandLineOption tlsCertOption(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("PEM certificate of the https listener (default: the test certificate)."),
+        QStringLiteral("file"));
+    const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
+                                          QStringLiteral("PEM private key of --tls-cert."),
+                                          QStringLiteral("file"));
+    parser.addOptions({portOption, hostOption, dataOption, offerUpdateOption, tlsPortOption,
+                       updateFromOption, tlsCertOption, tlsKeyOption});
     parser.process(app);
 
     bool portOk = false;
@@ -85,6 +92,11 @@ int main(int argc, char *argv[])
         }
         update.tlsPort = static_cast<quint16>(tlsPort);
         update.from = parser.value(updateFromOption);
+        update.certFile = parser.value(tlsCertOption);
+        update.keyFile = parser.value(tlsKeyOption);
+        if (update.certFile.isEmpty() != update.keyFile.isEmpty()) {
+            return fail(QStringLiteral("--tls-cert and --tls-key go together"));
+        }
         if (const QString error = addUpdateRoutes(server, sample, update); !error.isEmpty()) {
             return fail(error);
         }

@@ -15,6 +15,9 @@ struct UpdateSettings
     quint16 tlsPort = 8788;
     QString from;
     qint64 build = 491510;
+    // PEM server certificate and key of the https listener; empty: the test certificate.
+    QString certFile;
+    QString keyFile;
 };
 
 // One registration function per feature, each in its own *_routes.cpp; main() calls them all.

@@ -119,16 +119,31 @@ QString addUpdateRoutes(QHttpServer &server, const Sample &sample, const UpdateS
         return error;
     }
 
-    // The app fetches archives over https only: a second listener speaks TLS with the test
-    // certificate (valid for localhost); the app trusts it through NUVORA_EXTRA_CA_CERTS.
-    QFile certFile(QStringLiteral(LOCAL_PLATFORM_CERT_DIR "/server.crt"));
-    QFile keyFile(QStringLiteral(LOCAL_PLATFORM_CERT_DIR "/server.key"));
+    // The app fetches archives over https only: a second listener speaks TLS with a
+    // certificate for localhost (scripts/run makes a throw-away one; the test certificate
+    // otherwise) whose CA the app trusts through NUVORA_EXTRA_CA_CERTS.
+    QFile certFile(settings.certFile.isEmpty()
+                       ? QStringLiteral(LOCAL_PLATFORM_CERT_DIR "/server.crt")
+                       : settings.certFile);
+    QFile keyFile(settings.keyFile.isEmpty() ? QStringLiteral(LOCAL_PLATFORM_CERT_DIR "/server.key")
+                                             : settings.keyFile);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("cannot read the certificate in " LOCAL_PLATFORM_CERT_DIR);
+        return QStringLiteral("cannot read the certificate %1 or its key %2")
+            .arg(certFile.fileName(), keyFile.fileName());
+    }
+    const QSslCertificate certificate(certFile.readAll());
+    const QByteArray keyBytes = keyFile.readAll();
+    QSslKey key(keyBytes, QSsl::Ec);
+    if (key.isNull()) {
+        key = QSslKey(keyBytes, QSsl::Rsa);
+    }
+    if (certificate.isNull() || key.isNull()) {
+        return QStringLiteral("%1 or %2 is not a PEM certificate and key")
+            .arg(certFile.fileName(), keyFile.fileName());
     }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
-    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
 
     auto *tlsServer = new QHttpServer(&server);
     auto *listener = new QSslServer(tlsServer);
