@@ -3,6 +3,7 @@
 #include "timeouts.h"
 
 #include <QCoreApplication>
+#include <QHostAddress>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -32,6 +33,11 @@ namespace {
 bool connectionFailed(QNetworkReply::NetworkError error)
 {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    return host.compare(u"localhost", Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
 }
 } // namespace
 
@@ -94,7 +100,7 @@ void HttpClient::abortAll()
 QNetworkReply *HttpClient::start(const HttpRequest &request)
 {
     QNetworkRequest req(request.url);
-    if (m_tls) {
+    if (m_tls && (!m_tlsLoopbackOnly || isLoopbackHost(request.url.host()))) {
         req.setSslConfiguration(*m_tls);
     }
     for (const auto &[name, value] : request.headers) {
@@ -171,17 +177,28 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
 QList<QSslCertificate> extraRootsFromEnvironment()
 {
+#ifdef NUVORA_DEVELOPMENT_BUILD
     const QString path = qEnvironmentVariable("NUVORA_EXTRA_CA_CERTS");
     if (path.isEmpty()) {
         return {};
     }
     return QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+#else
+    // A build meant for users trusts the system's roots only: an environment variable must
+    // not let another program vouch for the platform server.
+    return {};
+#endif
 }
 
 std::unique_ptr<HttpClient> makeAppClient()
 {
     const QList<QSslCertificate> extra = extraRootsFromEnvironment();
-    return extra.isEmpty() ? std::make_unique<HttpClient>() : makeClient(extra);
+    if (extra.isEmpty()) {
+        return std::make_unique<HttpClient>();
+    }
+    std::unique_ptr<HttpClient> client = makeClient(extra);
+    client->limitTlsToLoopback(); // the extra roots vouch for the local platform server only
+    return client;
 }
 
 std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots)

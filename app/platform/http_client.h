@@ -62,6 +62,10 @@ public:
 
     QNetworkAccessManager &manager() { return m_manager; }
 
+    // The client's own TLS configuration then applies to loopback hosts only; every other host
+    // gets the system's roots alone.
+    void limitTlsToLoopback() { m_tlsLoopbackOnly = true; }
+
     // Ends every request in flight as a failure and lets their callers run on; called before
     // the client goes, so no caller is left waiting on a reply deleted with the manager.
     void abortAll();
@@ -76,14 +80,17 @@ public:
 private:
     QNetworkAccessManager m_manager;
     std::optional<QSslConfiguration> m_tls;
+    bool m_tlsLoopbackOnly = false;
 };
 
 // Makes a client with its own TLS configuration (extra trusted roots on top of the system's).
 std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots);
 
 // The roots in the PEM file named by NUVORA_EXTRA_CA_CERTS, for trying the app against a local
-// platform server with its own certificate; none when the variable is unset or unreadable.
+// platform server with its own certificate; none when the variable is unset or unreadable, and
+// always none in a build meant for users.
 QList<QSslCertificate> extraRootsFromEnvironment();
 
-// The app's own client: the system's roots, plus those of extraRootsFromEnvironment.
+// The app's own client: the system's roots, plus those of extraRootsFromEnvironment for
+// loopback hosts only.
 std::unique_ptr<HttpClient> makeAppClient();
