@@ -99,14 +99,55 @@ QByteArray registryWithOffer(const Sample &sample, const Archive &archive)
     return QJsonDocument(document).toJson(QJsonDocument::Compact);
 }
 
+// The archive, or the byte range a resuming client asks for ("Range: bytes=S-" or "bytes=S-E",
+// guarded by If-Range with the ETag, which is the archive's digest).
+QHttpServerResponse archiveReply(const Archive &archive, const QHttpServerRequest &request)
+{
+    const QByteArray etag = '"' + archive.sha256.toLatin1() + '"';
+    const qint64 total = archive.bytes.size();
+    const QByteArray range = request.value("Range").trimmed();
+    const QByteArray ifRange = request.value("If-Range").trimmed();
+    const auto reply = [&etag](QByteArray body, QHttpServerResponse::StatusCode status) {
+        QHttpServerResponse response(QByteArray("application/zip"), std::move(body), status);
+        response.setHeader("ETag", etag);
+        response.setHeader("Accept-Ranges", "bytes");
+        return response;
+    };
+    if (range.startsWith("bytes=") && !range.contains(',') &&
+        (ifRange.isEmpty() || ifRange == etag)) {
+        const QList<QByteArray> span = range.mid(6).split('-');
+        bool startOk = false;
+        const qint64 start = span.value(0).toLongLong(&startOk);
+        bool endOk = span.value(1).isEmpty();
+        qint64 end = endOk ? total - 1 : span.value(1).toLongLong(&endOk);
+        if (span.size() == 2 && startOk && endOk && start >= 0 &&
+            (end >= start || start >= total)) {
+            if (start >= total) {
+                QHttpServerResponse response =
+                    reply({}, QHttpServerResponse::StatusCode::RequestRangeNotSatisfiable);
+                response.setHeader("Content-Range", "bytes */" + QByteArray::number(total));
+                return response;
+            }
+            end = std::min(end, total - 1);
+            QHttpServerResponse response = reply(archive.bytes.mid(start, end - start + 1),
+                                                 QHttpServerResponse::StatusCode::PartialContent);
+            response.setHeader("Content-Range", "bytes " + QByteArray::number(start) + '-' +
+                                                    QByteArray::number(end) + '/' +
+                                                    QByteArray::number(total));
+            return response;
+        }
+    }
+    return reply(archive.bytes, QHttpServerResponse::StatusCode::Ok);
+}
+
 void addArchiveRoute(QHttpServer &server, std::shared_ptr<const Archive> archive)
 {
     server.route(QStringLiteral("/static/updates/<arg>"), QHttpServerRequest::Method::Get,
-                 [archive](const QString &name) {
+                 [archive](const QString &name, const QHttpServerRequest &request) {
                      if (name != archive->name) {
                          return notFoundReply();
                      }
-                     return QHttpServerResponse(QByteArray("application/zip"), archive->bytes);
+                     return archiveReply(*archive, request);
                  });
 }
 
