@@ -22,6 +22,7 @@ const QList<KeyedFunction> &keyedFunctions()
         {"setFailed", {0}, Lookup::Kit},
         // widgets/dialogs: the buttons of a confirmation and of the kit's own dialogs.
         {"confirm", {4, 5}, Lookup::Kit},
+        {"askFields", {4, 5}, Lookup::Kit},
         {"finishWith", {0, 1}, Lookup::Kit},
         // link/kelto_help: a text of the help page, built-in when the table has it.
         {"shownText", {0}, Lookup::BuiltIn},
