@@ -12,6 +12,7 @@ inline const QString contentVersions = QStringLiteral("kelto.content.versions");
 inline const QString placesCachePrefix = QStringLiteral("kelto.places.");         // + language
 inline const QString placesClosedPrefix = QStringLiteral("kelto.places.closed."); // + item id
 inline const QString updateReady = QStringLiteral("kelto.update.ready");
+inline const QString brandCachePrefix = QStringLiteral("kelto.brand."); // + store id
 inline const QString updateTried = QStringLiteral("kelto.update.tried");
 
 } // namespace prefkeys

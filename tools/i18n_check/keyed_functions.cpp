@@ -26,6 +26,8 @@ const QList<KeyedFunction> &keyedFunctions()
         {"finishWith", {0, 1}, Lookup::Kit},
         // link/kelto_help: a text of the help page, built-in when the table has it.
         {"shownText", {0}, Lookup::BuiltIn},
+        // elder_cards: a card's heading.
+        {"setHeading", {2}, Lookup::Catalog},
     };
     return functions;
 }

@@ -104,6 +104,7 @@ int main(int argc, char *argv[])
     addRegistryRoutes(server, sample);
     addPlacementsRoutes(server, sample);
     addContentRoutes(server, sample);
+    addDesignRoutes(server, sample);
     addStaticRoutes(server, sample);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         writeNotFound(responder);

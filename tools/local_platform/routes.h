@@ -27,6 +27,8 @@ void addRegistryRoutes(QHttpServer &server, const Sample &sample);
 void addPlacementsRoutes(QHttpServer &server, const Sample &sample);
 // The hub's content manifest and files from data/app-content/hub.
 void addContentRoutes(QHttpServer &server, const Sample &sample);
+// The store designs (the name plate) from data/design.<store>.json.
+void addDesignRoutes(QHttpServer &server, const Sample &sample);
 // Makes the update archive and serves it; registered before the registry so its offer wins.
 // An error text when the update cannot be offered.
 QString addUpdateRoutes(QHttpServer &server, const Sample &sample, const UpdateSettings &settings);
