@@ -1,21 +1,13 @@
 #include "kelto_link_text.h"
-
-#include <type_traits>
+#include "kelto_link_text_rows.h"
 
 // The rows of the built-in translation table. Every row gives the English text first, then its
 // translations in the order hi, mr, bn, te, ta, gu, kn, ml, pa, or, as, ne.
 
 namespace {
 
-using Rows = QHash<QString, BuiltInRow>;
-
-// Exactly twelve translations, so a row with a missing language does not compile.
-template <typename... Text>
-    requires(sizeof...(Text) == 12 && (std::is_same_v<Text, const char *> && ...))
-void add(Rows &rows, const char *english, Text... translated)
-{
-    rows.insert(QString::fromUtf8(english), BuiltInRow{QString::fromUtf8(translated)...});
-}
+using builtInRows::add;
+using builtInRows::Rows;
 
 void addSectionTexts(Rows &rows)
 {
@@ -955,6 +947,7 @@ const QHash<QString, BuiltInRow> &builtInTexts()
         addConnectTexts(all);
         addHelpTexts(all);
         addContactTexts(all);
+        builtInRows::addHelpTopicTexts(all);
         addPlacementTexts(all);
         return all;
     }();

@@ -14,5 +14,6 @@ inline const QString placesClosedPrefix = QStringLiteral("kelto.places.closed.")
 inline const QString updateReady = QStringLiteral("kelto.update.ready");
 inline const QString brandCachePrefix = QStringLiteral("kelto.brand."); // + store id
 inline const QString updateTried = QStringLiteral("kelto.update.tried");
+inline const QString helpTopics = QStringLiteral("kelto.help.topics");
 
 } // namespace prefkeys

@@ -105,6 +105,7 @@ int main(int argc, char *argv[])
     addPlacementsRoutes(server, sample);
     addContentRoutes(server, sample);
     addDesignRoutes(server, sample);
+    addHelpRoutes(server, sample);
     addStaticRoutes(server, sample);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         writeNotFound(responder);

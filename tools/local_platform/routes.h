@@ -29,6 +29,8 @@ void addPlacementsRoutes(QHttpServer &server, const Sample &sample);
 void addContentRoutes(QHttpServer &server, const Sample &sample);
 // The store designs (the name plate) from data/design.<store>.json.
 void addDesignRoutes(QHttpServer &server, const Sample &sample);
+// The help topics (data/help.hub.json), answers to questions and support tickets.
+void addHelpRoutes(QHttpServer &server, const Sample &sample);
 // Makes the update archive and serves it; registered before the registry so its offer wins.
 // An error text when the update cannot be offered.
 QString addUpdateRoutes(QHttpServer &server, const Sample &sample, const UpdateSettings &settings);

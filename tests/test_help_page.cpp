@@ -1,0 +1,346 @@
+#include "app_fixture.h"
+#include "i18n/i18n.h"
+#include "link/kelto_help.h"
+#include "link/kelto_help_card.h"
+#include "link/kelto_help_contact.h"
+#include "link/kelto_help_page.h"
+#include "link/kelto_link_text.h"
+#include "platform/timeouts.h"
+#include "scripted_server.h"
+#include "widgets/clickable_card.h"
+#include "widgets/form_kit.h"
+#include "widgets/hud_button.h"
+#include "widgets/notice_host.h"
+#include "widgets/page_stack.h"
+#include "widgets/retranslate.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using Answer = ScriptedServer::Answer;
+
+namespace {
+
+const QString kAskPath = QStringLiteral("/api/v1/help/ask");
+const QString kTicketPath = QStringLiteral("/api/v1/help/ticket");
+const QString kTopicsPath = QStringLiteral("/api/v1/help/app/hub");
+
+QByteArray q(const char *text)
+{
+    return QByteArray(text).replace('\'', '"');
+}
+
+template <typename T>
+T *child(QWidget *parent, const QString &name)
+{
+    T *found = parent->findChild<T *>(name);
+    if (!found) {
+        qWarning("no child named %s", qPrintable(name));
+    }
+    return found;
+}
+
+QStringList shownCardNames(KeltoHelpPage &page)
+{
+    QStringList names;
+    for (KeltoHelpTopicCard *card : page.shownCards()) {
+        if (card->isVisible()) {
+            names.append(card->objectName());
+        }
+    }
+    return names;
+}
+
+QString noticeText(QWidget *from)
+{
+    NoticeBar *bar = NoticeHost::of(from)->current();
+    return bar ? bar->textView()->text() : QString();
+}
+
+// A page shown in a window of its own, with the server's topics loaded.
+struct ShownPage
+{
+    AppFixture app;
+    ScriptedServer server;
+    std::unique_ptr<KeltoHelpPage> page;
+
+    explicit ShownPage(const QByteArray &topics = {})
+    {
+        if (!server.listen()) {
+            qFatal("the scripted server did not start");
+        }
+        app.useServer(server.baseUrl());
+        if (!topics.isEmpty()) {
+            server.on(kTopicsPath, Answer::json(topics));
+        }
+        page = std::make_unique<KeltoHelpPage>();
+        page->resize(1280, 720);
+        page->show();
+    }
+
+    bool loaded()
+    {
+        return QTest::qWaitFor([this] { return !page->state()->isReading(); });
+    }
+};
+
+const QByteArray kTopics = q(R"({'topics':[
+  {'id':'one','icon':'🧪','title':'First topic','summary':'About one','purpose':'Why one',
+   'steps':['Do this','Then that'],'flow':['It flows'],'tips':['A tip']},
+  {'id':'two','title':'Second topic','summary':'About two'},
+  {'id':'three','title':'Third topic','summary':'About three','tags':['third']}]})");
+
+} // namespace
+
+class TestHelpPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { NoticeHost::setDurationForTest(60000); }
+
+    void offlineShowsTheBuiltInTopicsAndTheOfflineLine()
+    {
+        ShownPage shown;
+        shown.server.close();
+        QVERIFY(shown.loaded());
+        auto *offline = child<QLabel>(shown.page.get(), "kelto-help-offline");
+        QTRY_VERIFY(offline->isVisible());
+        QCOMPARE(offline->text(), QString("No internet — showing the help saved on this device."));
+        const QStringList cards = shownCardNames(*shown.page);
+        QCOMPARE(cards.size(), 8);
+        QCOMPARE(cards.first(), QString("help-hub-app-false"));
+        KeltoHelpTopicCard *hub = shown.page->cardFor("hub-app");
+        QVERIFY(!hub->isOpen());
+        QVERIFY(!hub->details()->isVisible());
+    }
+
+    void cardOpensWithTheKeyboardAndShowsItsLists()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        QCOMPARE(shownCardNames(*shown.page),
+                 QStringList({"help-one-false", "help-two-false", "help-three-false"}));
+        KeltoHelpTopicCard *card = shown.page->cardFor("one");
+        card->header()->setFocus();
+        QTest::keyClick(card->header(), Qt::Key_Return);
+        QVERIFY(card->isOpen());
+        QVERIFY(card->details()->isVisible());
+        QStringList lines;
+        for (QLabel *label : card->details()->findChildren<QLabel *>()) {
+            lines.append(label->text());
+        }
+        QCOMPARE(lines, QStringList({"Why one", "Steps", "1. Do this", "2. Then that",
+                                     "How it works", "• It flows", "Tips", "• A tip"}));
+        QTest::keyClick(card->header(), Qt::Key_Space);
+        QVERIFY(!card->isOpen());
+        // A card without lists shows no headings when opened.
+        KeltoHelpTopicCard *bare = shown.page->cardFor("two");
+        bare->setOpen(true);
+        QCOMPARE(bare->details()->findChildren<QLabel *>().size(), 0);
+    }
+
+    void searchFieldFiltersTheCards()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        auto *search = child<QLineEdit>(shown.page.get(), "kelto-help-search");
+        QTest::keyClicks(search, "  THIRD  ");
+        QCOMPARE(shownCardNames(*shown.page), QStringList({"help-three-false"}));
+        search->clear();
+        QCOMPARE(shownCardNames(*shown.page).size(), 3);
+    }
+
+    void answerShowsChipsThatJumpToTheirTopic()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        shown.server.on(kAskPath, Answer::json(q("{'answer':'See **Third topic** first','sources':["
+                                                 "{'id':'three','title':'Third topic'},"
+                                                 "{'id':'two','title':'Second topic'}]}"))
+                                      .withDelay(150));
+        auto *field = child<QLineEdit>(shown.page.get(), "kelto-help-ask");
+        auto *button = child<BusyButton>(shown.page.get(), "kelto-help-ask-button");
+        QTest::keyClicks(field, "Where is three?");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QString());
+        QVERIFY(button->isBusy());
+        // Pressing Ask while the first question waits: nothing is sent.
+        QTest::mouseClick(button, Qt::LeftButton);
+        // Ask again while the first question waits: nothing is sent.
+        QTest::keyClicks(field, "again");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QString("again"));
+        QTRY_VERIFY(!button->isBusy());
+        QCOMPARE(shown.server.requestCount(kAskPath), 1);
+
+        const QList<KeltoHelpChatView *> chats = shown.page->chatViews();
+        QCOMPARE(chats.size(), 1);
+        QCOMPARE(chats.first()->questionView()->text(), QString("❓ Where is three?"));
+        QCOMPARE(chats.first()->answerView()->text(), QString("See Third topic first"));
+        const QList<HudButton *> chips = chats.first()->chips();
+        QCOMPARE(chips.size(), 2);
+        QCOMPARE(chips.first()->accessibleName(), QString("📖 Third topic"));
+
+        auto *search = child<QLineEdit>(shown.page.get(), "kelto-help-search");
+        QTest::keyClicks(search, "second");
+        QCOMPARE(shownCardNames(*shown.page), QStringList({"help-two-false"}));
+        QTest::mouseClick(chips.first(), Qt::LeftButton);
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(shownCardNames(*shown.page),
+                 QStringList({"help-three-true", "help-one-false", "help-two-false"}));
+        QVERIFY(shown.page->cardFor("three")->isOpen());
+    }
+
+    void pageClosedWhileAQuestionWaitsDropsTheAnswer()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        shown.server.on(kAskPath, Answer::json(q("{'answer':'late'}")).withDelay(100));
+        auto *field = child<QLineEdit>(shown.page.get(), "kelto-help-ask");
+        QTest::keyClicks(field, "question");
+        QTest::keyClick(field, Qt::Key_Return);
+        shown.page.reset();
+        QTRY_COMPARE(shown.server.requestCount(kAskPath), 1);
+        QTest::qWait(200); // the answer arrives into nothing
+    }
+
+    void contactDialog_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("contact");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("complete") << "Asha"
+                                  << "98765 43210"
+                                  << "My app is stuck" << 1
+                                  << "Thank you — we will reply on your phone or email. "
+                                     "Ticket no. 42";
+        QTest::newRow("no contact")
+            << "Asha"
+            << ""
+            << "My app is stuck" << 0 << "Please write your message and a phone number or email.";
+    }
+    void contactDialog()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, contact);
+        QFETCH(QString, message);
+        QFETCH(int, sent);
+        QFETCH(QString, notice);
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        shown.server.on(kTicketPath, Answer::json(q("{'ok':true,'ticket_id':42}")));
+        QTest::mouseClick(child<HudButton>(shown.page.get(), "kelto-help-contact"), Qt::LeftButton);
+        KeltoHelpContactDialog *dialog = shown.page->contactDialog();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QTest::keyClicks(dialog->nameField(), name);
+        QTest::keyClicks(dialog->contactField(), contact);
+        QTest::keyClicks(dialog->messageField(), message);
+        QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(noticeText(shown.page.get()), notice);
+        QCOMPARE(shown.server.requestCount(kTicketPath), sent);
+    }
+
+    void escapeClosesTheDialogWithoutSending()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        shown.page->contactSupport();
+        QPointer<KeltoHelpContactDialog> dialog = shown.page->contactDialog();
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QTest::keyClicks(dialog->contactField(), "a@b.c");
+        QTest::keyClicks(dialog->messageField(), "hello");
+        QTest::keyClick(dialog->contactField(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog);
+        QTest::qWait(50);
+        QCOMPARE(shown.server.requestCount(kTicketPath), 0);
+        QCOMPARE(noticeText(shown.page.get()), QString());
+    }
+
+    void helpCenterOpensInTheBrowser()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        QTest::mouseClick(child<HudButton>(shown.page.get(), "kelto-help-center"), Qt::LeftButton);
+        QCOMPARE(shown.app.links.opened,
+                 QList<QUrl>({QUrl(shown.server.baseUrl().toString() + "/help/")}));
+    }
+
+    void languageChangeKeepsWhatWasTyped()
+    {
+        ShownPage shown;
+        shown.server.close();
+        QVERIFY(shown.loaded());
+        auto *field = child<QLineEdit>(shown.page.get(), "kelto-help-ask");
+        auto *search = child<QLineEdit>(shown.page.get(), "kelto-help-search");
+        QTest::keyClicks(field, "half a question");
+        QTest::keyClicks(search, "hub");
+        shown.page->cardFor("hub-app")->setOpen(true);
+        appLang().set("hi");
+        retranslate::announce();
+        const BuiltInRow &title = builtInTexts()[QStringLiteral("NUVORA Hub app")];
+        QCOMPARE(field->text(), QString("half a question"));
+        QCOMPARE(search->text(), QString("hub"));
+        QCOMPARE(search->placeholderText(), rt("Search help"));
+        QVERIFY(search->placeholderText() != QString("Search help"));
+        KeltoHelpTopicCard *hub = shown.page->cardFor("hub-app");
+        QVERIFY(hub->isOpen());
+        QCOMPARE(hub->header()->accessibleName(), title[0]);
+        // The Hindi title finds the topic too.
+        search->setText(title[0]);
+        QCOMPARE(shownCardNames(*shown.page).value(0), QString("help-hub-app-false"));
+    }
+
+    void everyControlIsNamedAndReachable()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        QWidget *page = shown.page.get();
+        page->activateWindow();
+        QStringList reached;
+        QWidget *start = child<QLineEdit>(page, "kelto-help-ask");
+        start->setFocus();
+        QWidget *current = start;
+        for (int i = 0; i < 40; ++i) {
+            QVERIFY2(!current->accessibleName().isEmpty(), qPrintable(current->objectName()));
+            reached.append(current->objectName());
+            current = current->nextInFocusChain();
+            while (current->focusPolicy() == Qt::NoFocus || !current->isVisible() ||
+                   !current->isEnabled() || !(current->focusPolicy() & Qt::TabFocus)) {
+                current = current->nextInFocusChain();
+            }
+            if (current == start) {
+                break;
+            }
+        }
+        for (const char *name :
+             {"kelto-help-ask-button", "kelto-help-search", "help-one-false-header",
+              "kelto-help-contact", "kelto-help-center"}) {
+            QVERIFY2(reached.contains(QLatin1String(name)), name);
+        }
+    }
+
+    void helpButtonOpensThePageOverTheCurrentOne()
+    {
+        AppFixture app;
+        auto *home = new QWidget;
+        auto *button = new KeltoHelpButton(home);
+        PageStack stack(home);
+        stack.show();
+        QCOMPARE(button->toolTip(), QString("Help & support"));
+        QCOMPARE(button->accessibleName(), QString("Help & support"));
+        QCOMPARE(button->text(), QString("🛟"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(qobject_cast<KeltoHelpPage *>(stack.top()));
+        QVERIFY(stack.back());
+        QCOMPARE(stack.top(), home);
+    }
+};
+
+QTEST_MAIN(TestHelpPage)
+#include "test_help_page.moc"
