@@ -29,6 +29,7 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("cloud_download"), 0xe2c0},
         {QStringLiteral("dashboard"), 0xe871},
         {QStringLiteral("delete"), 0xe872},
+        {QStringLiteral("device_hub"), 0xe335},
         {QStringLiteral("done_all"), 0xe877},
         {QStringLiteral("download"), 0xf090},
         {QStringLiteral("edit"), 0xe3c9},

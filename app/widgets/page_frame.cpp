@@ -77,7 +77,12 @@ void PageFrame::showEvent(QShowEvent *event)
 {
     // A page learns that it was pushed when it is first shown: the home page has no way back.
     PageStack *stack = PageStack::of(this);
-    if (!m_backShown && stack && stack->indexOf(this) > 0) {
+    // The frame may sit inside the page the stack holds (a page widget around its frame).
+    QWidget *page = this;
+    while (stack && page->parentWidget() && page->parentWidget() != stack) {
+        page = page->parentWidget();
+    }
+    if (!m_backShown && stack && stack->indexOf(page) > 0) {
         m_backShown = true;
         m_bar->showBack();
         connect(m_bar, &TitleBar::backRequested, stack, &PageStack::back);
