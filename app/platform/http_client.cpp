@@ -137,6 +137,18 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         }
     });
     timer.start(timeouts::scaled(request.timeout));
+    // The connection limit ends once the request is on the wire; the total time still runs.
+    QTimer connectTimer;
+    if (m_connectTimeout.count() > 0) {
+        connectTimer.setSingleShot(true);
+        QObject::connect(&connectTimer, &QTimer::timeout, reply, [reply] {
+            if (reply) {
+                reply->abort();
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+        connectTimer.start(timeouts::scaled(m_connectTimeout));
+    }
     bool tooLarge = false;
     if (request.maxBodyBytes > 0) {
         const qint64 limit = request.maxBodyBytes;
@@ -151,6 +163,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 
     co_await qCoro(reply.get()).waitForFinished();
     timer.stop();
+    connectTimer.stop();
 
     HttpResponse response;
     if (!reply) {

@@ -62,6 +62,13 @@ public:
 
     QNetworkAccessManager &manager() { return m_manager; }
 
+    // The client's own TLS configuration; none when it uses the process default.
+    const std::optional<QSslConfiguration> &tlsConfiguration() const { return m_tls; }
+
+    // Gives up on a request whose connection (TCP and TLS) is not up within this time, as a
+    // network failure, apart from the request's total time (0: no separate limit).
+    void setConnectTimeout(std::chrono::milliseconds limit) { m_connectTimeout = limit; }
+
     // The client's own TLS configuration then applies to loopback hosts only; every other host
     // gets the system's roots alone.
     void limitTlsToLoopback() { m_tlsLoopbackOnly = true; }
@@ -81,6 +88,7 @@ private:
     QNetworkAccessManager m_manager;
     std::optional<QSslConfiguration> m_tls;
     bool m_tlsLoopbackOnly = false;
+    std::chrono::milliseconds m_connectTimeout{0};
 };
 
 // Makes a client with its own TLS configuration (extra trusted roots on top of the system's).

@@ -1,0 +1,154 @@
+#include "client_io.h"
+
+#include "platform/http_client.h"
+#include "platform/module_state.h"
+#include "platform/readable_text.h"
+#include "platform/reply_reader.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSslConfiguration>
+
+namespace {
+
+// The longest reply a service call reads; console lists stay far below it.
+constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+// Server text shown under a form or in a note.
+constexpr qsizetype kMaxErrorChars = 300;
+
+// Copied from the system's certificate package into the resources when the app is built.
+const char *const kRootFiles[] = {":/certs/isrg-root-x1.pem", ":/certs/isrg-root-x2.pem"};
+
+QList<QSslCertificate> &extraRoots()
+{
+    static QList<QSslCertificate> roots;
+    return roots;
+}
+
+const moduleState::ResetRegistration kReset([] { extraRoots().clear(); });
+
+QCoro::Task<> forget(HttpClient &client, HttpRequest request)
+{
+    co_await client.send(std::move(request));
+}
+
+} // namespace
+
+std::unique_ptr<HttpClient> makeClient()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    // Adding a root turns off the on-demand loading of the system's roots, so they are named.
+    tls.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    for (const char *path : kRootFiles) {
+        // Each root on its own: one that cannot be read leaves the other in place.
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QList<QSslCertificate> certs = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+        if (certs.size() == 1 && !certs.first().isNull()) {
+            tls.addCaCertificate(certs.first());
+        }
+    }
+    // A development build may name a local server's own root; a build for users never does.
+    tls.addCaCertificates(extraRootsFromEnvironment());
+    tls.addCaCertificates(extraRoots());
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    auto client = std::make_unique<HttpClient>(tls);
+    client->setConnectTimeout(std::chrono::seconds(20));
+    return client;
+}
+
+namespace clientio {
+
+QString unreachableText()
+{
+    return QStringLiteral("Could not reach the server. Check your internet connection.");
+}
+
+QString signInFailedText()
+{
+    return QStringLiteral("Could not sign in.");
+}
+
+QString statusText(int status)
+{
+    return QStringLiteral("Something went wrong (%1).").arg(status);
+}
+
+QList<Header> sessionHeaders(const std::optional<QString> &token)
+{
+    QList<Header> headers{{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+    if (token) {
+        headers.append({"Cookie", "kelto_session=" + token->toLatin1()});
+    }
+    return headers;
+}
+
+QList<Header> signInHeaders()
+{
+    return {{"Content-Type", "application/json"}};
+}
+
+bool isCookieSafe(const QString &token)
+{
+    for (const QChar c : token) {
+        const char16_t u = c.unicode();
+        if (u < 0x21 || u > 0x7E || u == '"' || u == ',' || u == ';' || u == '\\') {
+            return false;
+        }
+    }
+    return true;
+}
+
+QCoro::Task<Reply> exchange(HttpClient &client, QUrl url, QByteArray method, QList<Header> headers,
+                            QByteArray body)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.method = std::move(method);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    request.timeout = kWait;
+    request.maxBodyBytes = kMaxReplyBytes;
+    const HttpResponse response = co_await client.send(std::move(request));
+    Reply reply;
+    if (!response.answered()) {
+        co_return reply;
+    }
+    reply.status = response.status;
+    reply.object = reply::objectOrEmpty(reply::readJson(response.body).value_or(QJsonValue()));
+    co_return reply;
+}
+
+std::optional<QString> errorOf(const QJsonObject &object)
+{
+    const QJsonValue error = object.value(QStringLiteral("error"));
+    if (error.isUndefined() || error.isNull()) {
+        return std::nullopt;
+    }
+    return readableText(reply::textForm(error), kMaxErrorChars);
+}
+
+QByteArray jsonBody(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+void sendAndForget(HttpClient &client, QUrl url, QList<Header> headers)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.method = "POST";
+    request.headers = std::move(headers);
+    request.timeout = kWait;
+    request.maxBodyBytes = kMaxReplyBytes;
+    forget(client, std::move(request)); // not awaited: nobody reads the reply
+}
+
+void setExtraRootsForTest(const QList<QSslCertificate> &roots)
+{
+    extraRoots() = roots;
+}
+
+} // namespace clientio

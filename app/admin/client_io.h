@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/http_client.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+// What the two service clients (the admin console's and the insights') share: their HTTPS
+// client, the headers of the account session, and the one way they read a reply.
+
+// The HTTPS client of a service client: the platform's trusted roots plus the two ISRG roots
+// the app carries, with a 20-second connection limit. Each call makes a new TLS configuration;
+// nothing else in the process trusts the added roots.
+std::unique_ptr<HttpClient> makeClient();
+
+// A failed service call: the reply's status (0 when no reply came) and the English text to
+// show (the page that shows it translates it).
+class ServiceError : public std::exception
+{
+public:
+    ServiceError(int statusCode, QString message)
+        : statusCode(statusCode), message(std::move(message))
+    {
+    }
+    // Never the message: it may hold server text, and what() ends up in logs.
+    const char *what() const noexcept override { return "service call failed"; }
+
+    int statusCode = 0;
+    QString message;
+};
+
+namespace clientio {
+
+using Header = QPair<QByteArray, QByteArray>;
+
+// How long a service call may take in all.
+inline constexpr std::chrono::seconds kWait{40};
+
+// The text of every call that got no reply.
+QString unreachableText();
+// The text of a sign-in step that ended without a session, a code demand or a reason.
+QString signInFailedText();
+// "Something went wrong (" + status + ")."
+QString statusText(int status);
+
+// Requests of a held session: "Accept" and "Content-Type" JSON, and the session cookie while
+// `token` is held.
+QList<Header> sessionHeaders(const std::optional<QString> &token);
+// Login and two-step requests: "Content-Type" JSON only.
+QList<Header> signInHeaders();
+
+// A session token fit to travel in a cookie header: printable ASCII without separators.
+// Anything else is refused rather than sent, so a reply cannot add headers of its own.
+bool isCookieSafe(const QString &token);
+
+// A reply as the service clients read it: status 0 when none came in time; the body as a JSON
+// object, or an empty one when it was not strict UTF-8, not JSON or not an object.
+struct Reply
+{
+    int status = 0;
+    QJsonObject object;
+
+    bool answered() const { return status != 0; }
+};
+
+// Sends one request through `client` and reads the reply; waits at most kWait.
+QCoro::Task<Reply> exchange(HttpClient &client, QUrl url, QByteArray method, QList<Header> headers,
+                            QByteArray body = {});
+
+// The "error" of a refused reply as text fit to show; none when the reply has none.
+std::optional<QString> errorOf(const QJsonObject &object);
+
+// JSON text (UTF-8) of a request body.
+QByteArray jsonBody(const QJsonObject &object);
+
+// Sends `request` without waiting for it; its reply and any failure are ignored. The client
+// must outlive it or end it with abortAll().
+void sendAndForget(HttpClient &client, QUrl url, QList<Header> headers);
+
+// Test seam: roots that clients made from now on trust too (a test CA); empty to stop.
+void setExtraRootsForTest(const QList<QSslCertificate> &roots);
+
+} // namespace clientio
