@@ -4,9 +4,11 @@
 #include "engine/view_controller.h"
 #include "engine_window.h"
 #include "host_rules.h"
+#include "single_instance.h"
 #include "startup_probe.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <cstdio>
 
@@ -88,6 +90,22 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
     application.installNativeEventFilter(&nonClientDpiScaling);
 #endif
 
+    // One hub per user: a second start brings the running window forward and ends.
+    SingleInstance instance(SingleInstance::defaultFolder());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::First:
+        break;
+    case SingleInstance::Claim::Forwarded:
+        return 0;
+    case SingleInstance::Claim::Busy:
+        std::fprintf(stderr, "solvane: NUVORA Hub is starting or being updated; start it again "
+                             "in a moment\n");
+        std::fflush(stderr);
+        return 1;
+    }
+    // The update's install script takes the same lock; the app hands it the path.
+    qputenv("NUVORA_INSTANCE_LOCK", QFile::encodeName(instance.lockPath()));
+
     EngineWindow window(EngineSettings::forProgramFolder(QCoreApplication::applicationDirPath(),
                                                          std::move(entryArguments)));
     // Reading the icon's seven images costs more than the window's first frame: it comes once
@@ -98,6 +116,13 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
                 QApplication::setWindowIcon(QIcon(QStringLiteral(":/solvane/solvane.ico")));
             });
         });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, [&window] {
+        if (window.isVisible()) {
+            window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+            window.raise();
+            window.activateWindow();
+        }
+    });
     followMilestones(window);
     ShowProbe showProbe;
     if (startup_probe::enabled()) {

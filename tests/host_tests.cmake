@@ -20,3 +20,9 @@ target_compile_definitions(test_host_program PRIVATE
   LOCAL_PLATFORM_PATH="$<TARGET_FILE:local_platform>"
   FAKE_APP_PATH="$<TARGET_FILE:test_host_fake_app>")
 add_dependencies(test_host_program solvane local_platform test_host_fake_app)
+
+# One hub per user: the lock and socket, and the real program's second start.
+nuvora_add_test(test_single_instance test_single_instance.cpp)
+target_link_libraries(test_single_instance PRIVATE solvane_instance)
+target_compile_definitions(test_single_instance PRIVATE SOLVANE_PATH="$<TARGET_FILE:solvane>")
+add_dependencies(test_single_instance solvane)

@@ -51,6 +51,8 @@ private slots:
     void streamsLargeBodiesWithBoundedBuffering_data();
     void streamsLargeBodiesWithBoundedBuffering();
     void recordsRequests();
+    void ranges_data();
+    void ranges();
     void keepAlive_data();
     void keepAlive();
     void rawRequests_data();
@@ -333,6 +335,62 @@ void TestScriptedServer::recordsRequests()
 
     m_server.clearLog();
     QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestScriptedServer::ranges_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<QByteArray>("ifRange");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("contentRange");
+
+    const Answer text = Answer::text("0123456789").withHeader("ETag", "\"e1\"").withRanges();
+    QTest::newRow("open range") << text << QByteArray("bytes=4-") << QByteArray() << 206
+                                << QByteArray("456789") << QByteArray("bytes 4-9/10");
+    QTest::newRow("closed range") << text << QByteArray("bytes=2-4") << QByteArray() << 206
+                                  << QByteArray("234") << QByteArray("bytes 2-4/10");
+    QTest::newRow("same validator") << text << QByteArray("bytes=8-") << QByteArray("\"e1\"") << 206
+                                    << QByteArray("89") << QByteArray("bytes 8-9/10");
+    QTest::newRow("other validator") << text << QByteArray("bytes=8-") << QByteArray("\"e0\"")
+                                     << 200 << QByteArray("0123456789") << QByteArray();
+    QTest::newRow("past the end") << text << QByteArray("bytes=10-") << QByteArray() << 416
+                                  << QByteArray() << QByteArray("bytes */10");
+    QTest::newRow("no range asked")
+        << text << QByteArray() << QByteArray() << 200 << QByteArray("0123456789") << QByteArray();
+    QTest::newRow("ranges not offered")
+        << Answer::text("0123456789") << QByteArray("bytes=4-") << QByteArray() << 200
+        << QByteArray("0123456789") << QByteArray();
+    QTest::newRow("streamed") << Answer::pattern(300'000).withRanges()
+                              << QByteArray("bytes=299990-") << QByteArray() << 206
+                              << ScriptedServer::patternBytes(299'990, 10)
+                              << QByteArray("bytes 299990-299999/300000");
+}
+
+void TestScriptedServer::ranges()
+{
+    QFETCH(Answer, answer);
+    QFETCH(QByteArray, range);
+    QFETCH(QByteArray, ifRange);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, contentRange);
+
+    m_server.on("/r", answer);
+    QNetworkRequest request(m_server.url("/r"));
+    if (!range.isEmpty()) {
+        request.setRawHeader("Range", range);
+    }
+    if (!ifRange.isEmpty()) {
+        request.setRawHeader("If-Range", ifRange);
+    }
+    QNetworkReply *reply = m_nam->get(request);
+    reply->setParent(this);
+    QVERIFY(finish(reply));
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    QCOMPARE(reply->readAll(), body);
+    QCOMPARE(reply->rawHeader("Content-Range"), contentRange);
 }
 
 void TestScriptedServer::keepAlive_data()
