@@ -96,6 +96,20 @@ QColor color(HudColor which)
     return palette().text;
 }
 
+QColor strongFill(HudColor which)
+{
+    // Deep enough for white text on either brightness; amber turns orange for the same reason.
+    switch (which) {
+    case HudColor::Red:
+        return QColor::fromRgba(0xFFDC2626);
+    case HudColor::Amber:
+        return QColor::fromRgba(0xFFEA580C);
+    case HudColor::Green:
+        return QColor::fromRgba(0xFF15803D);
+    }
+    return palette().accent;
+}
+
 QColor alpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(qBound(0.0, alpha, 1.0)));

@@ -42,6 +42,8 @@ void setBrightness(HudBrightness brightness); // called by applyHudTheme
 
 // A state colour readable on the current theme's surfaces.
 QColor color(HudColor which);
+// A state colour as a solid fill that carries white text (a red emergency button).
+QColor strongFill(HudColor which);
 
 // The colour with its alpha replaced by `alpha` (0 to 1).
 QColor alpha(QColor color, qreal alpha);

@@ -226,6 +226,61 @@ QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QStrin
     co_return field->text();
 }
 
+QCoro::Task<std::optional<QMap<QString, QString>>>
+askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QString yes, QString no)
+{
+    QStringList labels;
+    for (const Field &field : fields) {
+        labels.append(field.label);
+    }
+    lastShown() = {QStringLiteral("askFields"), title, labels.join(u'\n'), {}, {}, {}};
+    QPointer<KitDialog> dialog = new KitDialog(from, title, text);
+    dialog->setObjectName(QStringLiteral("dialog-fields"));
+    QMap<QString, QLineEdit *> edits;
+    QLineEdit *first = nullptr;
+    for (const Field &field : fields) {
+        auto *label = bodyLabel(field.label);
+        label->setObjectName(QStringLiteral("dialog-label-") + field.key);
+        dialog->addContent(label);
+        auto *edit = new QLineEdit;
+        edit->setObjectName(QStringLiteral("dialog-field-") + field.key);
+        edit->setAccessibleName(field.label);
+        edit->setInputMethodHints(field.hints);
+        label->setBuddy(edit);
+        dialog->addContent(edit);
+        edits.insert(field.key, edit);
+        first = first ? first : edit;
+    }
+    dialog->finishWith(yes, no);
+    if (first) {
+        first->setFocus();
+    }
+    dialog->openWith([d = dialog.data(), edits](const Answer &answer) {
+        if (answer.kind == Answer::Kind::Fields) {
+            for (auto it = answer.fields.cbegin(); it != answer.fields.cend(); ++it) {
+                if (QLineEdit *edit = edits.value(it.key())) {
+                    edit->setText(it.value());
+                }
+            }
+        }
+        const bool ok = answer.kind == Answer::Kind::Fields || answer.kind == Answer::Kind::Accept;
+        ok ? d->accept() : d->reject();
+    });
+    const int result = co_await Finished(dialog);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    dialog->deleteLater();
+    if (result != QDialog::Accepted) {
+        co_return std::nullopt;
+    }
+    QMap<QString, QString> values;
+    for (auto it = edits.cbegin(); it != edits.cend(); ++it) {
+        values.insert(it.key(), it.value()->text());
+    }
+    co_return values;
+}
+
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate initial, QDate first,
                                            QDate last, KitText text)
 {

@@ -3,6 +3,8 @@
 #include "widgets/kit_text.h"
 
 #include <QDate>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -24,6 +26,22 @@ QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText te
 QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QString label,
                                             QString initial = {}, KitText text = &t);
 
+// One field of askFields: its key, its label as shown and the keyboard it wants (a phone
+// number's digits, an e-mail address).
+struct Field
+{
+    QString key;
+    QString label;
+    Qt::InputMethodHints hints = Qt::ImhNone;
+};
+
+// One-line fields under their labels, empty at first, in Tab order; `yes` and `no` are the
+// buttons' English keys. Gives every field's text by key, as typed, when `yes` closed it.
+QCoro::Task<std::optional<QMap<QString, QString>>> askFields(QWidget *from, QString title,
+                                                             QList<Field> fields, KitText text = &t,
+                                                             QString yes = QStringLiteral("Save"),
+                                                             QString no = QStringLiteral("Cancel"));
+
 // A calendar within first…last (both included), starting at `initial` moved into them.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate initial, QDate first,
                                            QDate last, KitText text = &t);
@@ -35,15 +53,21 @@ QDate clampDate(QDate date, QDate first, QDate last);
 
 struct Answer
 {
-    enum class Kind { Accept, Dismiss, Text, Date };
+    enum class Kind { Accept, Dismiss, Text, Date, Fields };
     Kind kind = Kind::Dismiss;
     QString text;
     QDate date;
+    QMap<QString, QString> fields;
 
     static Answer yes() { return {Kind::Accept, {}, {}}; } // OK with what the dialog shows
     static Answer no() { return {Kind::Dismiss, {}, {}}; } // Cancel / Escape
     static Answer typed(const QString &text) { return {Kind::Text, text, {}}; }
     static Answer picked(QDate date) { return {Kind::Date, {}, date}; } // clicked in the calendar
+    // askFields: these fields typed (by key), then the yes button pressed.
+    static Answer filled(const QMap<QString, QString> &fields)
+    {
+        return {Kind::Fields, {}, {}, fields};
+    }
 };
 
 // Queues an answer for the next dialog that opens; answers are used in order.
@@ -55,7 +79,7 @@ int pendingAnswersForTest();
 // What the last dialog showed.
 struct Shown
 {
-    QString kind; // "confirm", "askText", "pickDate"
+    QString kind; // "confirm", "askText", "pickDate", "askFields"
     QString title;
     QString body;
     QDate first;

@@ -63,6 +63,7 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("payments"), 0xef63},
         {QStringLiteral("people"), 0xe7fb},
         {QStringLiteral("person"), 0xe7fd},
+        {QStringLiteral("person_add"), 0xe7fe},
         {QStringLiteral("phone"), 0xe0cd},
         {QStringLiteral("play_arrow"), 0xe037},
         {QStringLiteral("public"), 0xe80b},
