@@ -1,0 +1,465 @@
+#include "kelto_apps_page.h"
+
+#include "link/kelto_link.h"
+#include "link/kelto_link_text.h"
+#include "link/kelto_section_header.h"
+#include "link/kelto_update.h"
+#include "link/kelto_update_dialog.h"
+#include "theme/palette.h"
+#include "theme/theme.h"
+#include "widgets/flow_layout.h"
+#include "widgets/form_kit.h"
+#include "widgets/hud_button.h"
+#include "widgets/hud_paint.h"
+#include "widgets/icons.h"
+#include "widgets/loader_view.h"
+#include "widgets/notice_host.h"
+#include "widgets/page_frame.h"
+#include "widgets/progress_ring.h"
+#include "widgets/responsive_grid.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTileHeight = 84;
+
+QString pageTitle()
+{
+    return rt(QStringLiteral("NUVORA apps"));
+}
+
+QLabel *textLabel(HudText role, const QString &name = {})
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setObjectName(name);
+    hud::setTextStyle(label, role);
+    return label;
+}
+
+// A Material icon as a label, in one colour.
+QLabel *iconLabel(const QString &name, const QColor &color, int size = 22)
+{
+    auto *label = new QLabel(icons::glyph(name));
+    label->setFont(icons::font(size));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setAccessibleName(QString());
+    return label;
+}
+
+QFrame *card(const QString &name)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setProperty("hud", QStringLiteral("card"));
+    return frame;
+}
+
+class EnterClicks final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *button = static_cast<QAbstractButton *>(watched);
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keltoClickOnEnter(QAbstractButton *button)
+{
+    button->installEventFilter(new EnterClicks(button));
+}
+
+KeltoAppTile::KeltoAppTile(const KeltoApp &app, QWidget *parent) : ClickableCard(parent), m_app(app)
+{
+    setObjectName(QStringLiteral("kelto-app-") + app.id);
+    setClickable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    readTexts();
+}
+
+void KeltoAppTile::readTexts()
+{
+    m_about = keltoAbout(m_app);
+    setAccessibleName(m_app.name);
+    setAccessibleDescription(m_about);
+    setToolTip(m_about);
+    update();
+}
+
+void KeltoAppTile::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        readTexts();
+    }
+    ClickableCard::changeEvent(event);
+}
+
+QSize KeltoAppTile::sizeHint() const
+{
+    return QSize(300, kTileHeight);
+}
+
+void KeltoAppTile::paintEvent(QPaintEvent *)
+{
+    const HudPalette &p = hud::palette();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool lit = hovered() || hasFocus();
+    HudDecoration look = hudPanel(p.accent, lit ? 0.35 : 0.0);
+    if (lit) {
+        look.border = hud::alpha(p.accent, 0.8);
+    }
+    if (isDown()) {
+        look.fillFrom = hud::over(hud::alpha(p.accent, 0.18), p.surface);
+    }
+    look.paint(painter, box);
+
+    const QRectF inner = box.adjusted(14, 10, -14, -10);
+    paintEmoji(painter, QRectF(inner.left(), inner.center().y() - 21, 42, 42), m_app.emoji, 32);
+
+    // Opens in the browser, outside the hub: the "new window" sign at the end says so.
+    const QRectF openBox(inner.right() - 22, inner.center().y() - 11, 22, 22);
+    painter.setFont(icons::font(20));
+    painter.setPen(lit ? p.accent : p.muted);
+    painter.drawText(openBox, Qt::AlignCenter, icons::glyph(QStringLiteral("open_in_new")));
+
+    const QRectF textBox(inner.left() + 56, inner.top(), openBox.left() - inner.left() - 66,
+                         inner.height());
+    QFont nameFont = hudFont(HudText::BodyLarge);
+    nameFont.setWeight(QFont::Bold);
+    const QFontMetricsF nameMetrics(nameFont);
+    painter.setFont(nameFont);
+    painter.setPen(p.text);
+    const QRectF nameBox(textBox.left(), textBox.top(), textBox.width(), nameMetrics.height());
+    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(m_app.name, Qt::ElideRight, textBox.width()));
+
+    const QFont aboutFont = hudFont(HudText::BodySmall);
+    const QFontMetricsF aboutMetrics(aboutFont);
+    painter.setFont(aboutFont);
+    painter.setPen(p.muted);
+    const QRectF aboutBox(
+        textBox.left(), nameBox.bottom() + 2, textBox.width(),
+        qMin(textBox.bottom() - nameBox.bottom() - 2, aboutMetrics.lineSpacing() * 2));
+    painter.setClipRect(aboutBox);
+    painter.drawText(aboutBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_about);
+}
+
+KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
+    : QWidget(parent), m_label(englishLabel), m_emoji(new QLabel),
+      m_name(textLabel(HudText::Body, QStringLiteral("kelto-update-label"))),
+      m_status(textLabel(HudText::BodySmall, QStringLiteral("kelto-update-status"))),
+      m_check(iconLabel(QStringLiteral("check_circle"), hud::color(HudColor::Green), 24)),
+      m_update(hud::filledButton({}, QStringLiteral("system_update")))
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(12);
+    QFont emojiFont = m_emoji->font();
+    emojiFont.setPointSize(24);
+    m_emoji->setFont(emojiFont);
+    m_emoji->setTextFormat(Qt::PlainText);
+    row->addWidget(m_emoji);
+
+    QFont nameFont = hudFont(HudText::Body);
+    nameFont.setWeight(QFont::DemiBold);
+    m_name->setFont(nameFont);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_name);
+    texts->addWidget(m_status);
+    row->addLayout(texts, 1);
+
+    m_check->setObjectName(QStringLiteral("kelto-update-current"));
+    row->addWidget(m_check);
+    m_update->setObjectName(QStringLiteral("kelto-update-button"));
+    m_update->setAutoDefault(true); // Enter presses it, as on the rest of the page
+    row->addWidget(m_update);
+    connect(m_update, &QAbstractButton::clicked, this, &KeltoUpdateRow::updateRequested);
+    setOffer(std::nullopt, std::nullopt);
+}
+
+void KeltoUpdateRow::setOffer(const std::optional<KeltoApp> &app,
+                              const std::optional<KeltoUpdate> &offer)
+{
+    m_emoji->setText(app ? app->emoji : QString());
+    m_emoji->setVisible(app.has_value());
+    m_build = offer ? std::optional<qint64>(offer->build) : std::nullopt;
+    m_check->setVisible(!offer);
+    m_update->setVisible(offer.has_value());
+    retranslate();
+}
+
+void KeltoUpdateRow::retranslate()
+{
+    m_name->setText(rt(m_label));
+    m_status->setText(m_build ? rt(QStringLiteral("Released")) + QLatin1Char(' ') +
+                                    keltoBuildDate(*m_build)
+                              : rt(QStringLiteral("Up to date")));
+    m_check->setAccessibleName(m_status->text());
+    hud::setButtonText(m_update, rt(QStringLiteral("Update")));
+    setAccessibleName(m_name->text() + QStringLiteral(": ") + m_status->text());
+}
+
+KeltoAppsPage::KeltoAppsPage(QWidget *parent)
+    : QWidget(parent), m_state(new KeltoAppsPageState(this)), m_frame(new PageFrame(&pageTitle))
+{
+    setObjectName(QStringLiteral("kelto-apps-page"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 16, 20, 24);
+    column->setSpacing(16);
+    column->addWidget(buildConnectCard());
+    column->addWidget(buildUpdatesCard());
+    m_sections = new QVBoxLayout;
+    m_sections->setSpacing(10);
+    column->addLayout(m_sections);
+    column->addStretch(1);
+
+    // The ring until the first load has read the apps and the profile; the page's own
+    // refresh is "Check again", so the loader's reload button stays out of sight.
+    m_loader = new LoaderView(m_state, content, nullptr, &rt);
+    m_loader->reloadButton()->hide();
+    m_frame->setBody(m_loader);
+
+    retranslate();
+    connect(m_state, &PageState::changed, this, &KeltoAppsPage::render);
+    render();
+    m_state->reload();
+}
+
+KeltoAppsPage::~KeltoAppsPage() = default;
+
+QWidget *KeltoAppsPage::buildConnectCard()
+{
+    QFrame *box = card(QStringLiteral("kelto-apps-connect"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(10);
+
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(iconLabel(QStringLiteral("device_hub"), hud::palette().accent));
+    m_connectTitle = textLabel(HudText::MediumTitle, QStringLiteral("kelto-apps-connect-title"));
+    heading->addWidget(m_connectTitle, 1);
+    column->addLayout(heading);
+
+    m_connectLine = textLabel(HudText::BodySmall, QStringLiteral("kelto-apps-connect-line"));
+    column->addWidget(m_connectLine);
+
+    m_chipRow = new QWidget;
+    m_chipRow->setObjectName(QStringLiteral("kelto-apps-chips"));
+    m_chipFlow = new FlowLayout(m_chipRow);
+    m_chipFlow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chipRow);
+    m_nothing = textLabel(HudText::BodySmall, QStringLiteral("kelto-apps-nothing"));
+    column->addWidget(m_nothing);
+
+    m_connect = new BusyButton({}, hud::ButtonKind::Filled, QStringLiteral("link"));
+    m_connect->setObjectName(QStringLiteral("kelto-apps-connect-button"));
+    m_connect->setAutoDefault(true); // Enter presses it
+    connect(m_connect, &QAbstractButton::clicked, this, &KeltoAppsPage::connectApps);
+    column->addWidget(m_connect, 0, Qt::AlignLeft);
+    return box;
+}
+
+QWidget *KeltoAppsPage::buildUpdatesCard()
+{
+    QFrame *box = card(QStringLiteral("kelto-apps-updates"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(16, 14, 16, 16);
+    column->setSpacing(8);
+
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(10);
+    heading->addWidget(iconLabel(QStringLiteral("system_update"), hud::palette().accent));
+    m_updatesTitle = textLabel(HudText::MediumTitle, QStringLiteral("kelto-apps-updates-title"));
+    heading->addWidget(m_updatesTitle, 1);
+    m_checking = new ProgressRing(20);
+    m_checking->setObjectName(QStringLiteral("kelto-apps-checking"));
+    heading->addWidget(m_checking);
+    m_checkAgain = new QToolButton;
+    m_checkAgain->setObjectName(QStringLiteral("kelto-apps-check-again"));
+    m_checkAgain->setIcon(icons::icon(QStringLiteral("refresh"), hud::palette().accent));
+    m_checkAgain->setIconSize(QSize(20, 20));
+    m_checkAgain->setAutoRaise(true);
+    m_checkAgain->setCursor(Qt::PointingHandCursor);
+    m_checkAgain->setFocusPolicy(Qt::StrongFocus);
+    keltoClickOnEnter(m_checkAgain);
+    connect(m_checkAgain, &QToolButton::clicked, this, [this] {
+        m_refocusCheck = m_checkAgain->hasFocus();
+        m_state->checkForUpdates();
+    });
+    heading->addWidget(m_checkAgain);
+    column->addLayout(heading);
+
+    m_ownRow = new KeltoUpdateRow(QStringLiteral("This app"));
+    m_ownRow->setObjectName(QStringLiteral("kelto-apps-own-update"));
+    connect(m_ownRow, &KeltoUpdateRow::updateRequested, this, [this] {
+        if (const std::optional<KeltoUpdate> offer = m_state->ownOffer()) {
+            runKeltoUpdate(QPointer<QWidget>(this), *offer);
+        }
+    });
+    column->addWidget(m_ownRow);
+
+    m_allCurrent = textLabel(HudText::BodySmall, QStringLiteral("kelto-apps-all-current"));
+    column->addWidget(m_allCurrent);
+    return box;
+}
+
+void KeltoAppsPage::render()
+{
+    renderChips();
+    const bool anything = !m_state->filledFields().isEmpty();
+    m_chipRow->setVisible(anything);
+    m_nothing->setVisible(!anything);
+    // Busy, the button shows its ring; it keeps the keyboard's place either way.
+    m_connect->setBusy(m_state->connecting());
+    m_connect->setEnabled(anything);
+
+    const bool checking = m_state->checking();
+    m_checking->setVisible(checking);
+    m_checkAgain->setVisible(!checking);
+    if (!checking && m_refocusCheck) {
+        m_refocusCheck = false;
+        m_checkAgain->setFocus(Qt::OtherFocusReason);
+    }
+    m_ownRow->setOffer(keltoAppById(QStringLiteral("hub")), m_state->ownOffer());
+    m_allCurrent->setVisible(!checking && !m_state->ownOffer());
+
+    renderSections();
+}
+
+void KeltoAppsPage::renderChips()
+{
+    QStringList texts;
+    const QStringList filled = m_state->filledFields();
+    for (const QString &key : filled) {
+        texts << key << m_state->details().value(key);
+    }
+    if (texts == m_chipTexts) {
+        return;
+    }
+    m_chipTexts = texts;
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    for (const QString &key : filled) {
+        auto *chip = new Chip({});
+        chip->setObjectName(QStringLiteral("kelto-apps-chip-") + key);
+        // Shown, not pressed: the chips only say what Connect hands over.
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setProperty("field", key);
+        m_chipFlow->addWidget(chip);
+        m_chips.append(chip);
+    }
+    retranslate();
+}
+
+void KeltoAppsPage::renderSections()
+{
+    const auto sections = KeltoAppsPageState::otherAppsBySection();
+    QStringList key;
+    for (const auto &[section, apps] : sections) {
+        key << section.id;
+        for (const KeltoApp &app : apps) {
+            key << app.id + QLatin1Char('\n') + app.name + QLatin1Char('\n') + app.emoji +
+                       QLatin1Char('\n') + app.about;
+        }
+    }
+    if (key == m_sectionKey) {
+        return;
+    }
+    m_sectionKey = key;
+    m_tiles.clear();
+    while (QLayoutItem *item = m_sections->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const auto &[section, apps] : sections) {
+        auto *header = new KeltoSectionHeader(section, int(apps.size()));
+        m_sections->addSpacing(6);
+        m_sections->addWidget(header);
+        auto *grid = new ResponsiveGrid;
+        grid->setObjectName(QStringLiteral("kelto-apps-grid-") + section.id);
+        grid->gridLayout()->setSpacing(8);
+        for (const KeltoApp &app : apps) {
+            auto *tile = new KeltoAppTile(app);
+            connect(tile, &ClickableCard::clicked, this, [this, app] { openApp(app); });
+            grid->addWidget(tile);
+            m_tiles.append(tile);
+        }
+        m_sections->addWidget(grid);
+    }
+}
+
+void KeltoAppsPage::retranslate()
+{
+    m_connectTitle->setText(rt(QStringLiteral("Connect my NUVORA apps")));
+    m_connectLine->setText(rt(QStringLiteral(
+        "Shares these details with every NUVORA app on this device, so you enter them once.")));
+    for (HudButton *chip : std::as_const(m_chips)) {
+        const QString key = chip->property("field").toString();
+        hud::setButtonText(chip, rt(keltoFieldName(key)) + QStringLiteral(": ") +
+                                     m_state->details().value(key));
+    }
+    m_nothing->setText(
+        rt(QStringLiteral("Nothing to share yet — fill in your details in this app first.")));
+    hud::setButtonText(m_connect, rt(QStringLiteral("Connect")));
+    m_updatesTitle->setText(rt(QStringLiteral("Updates")));
+    const QString checkAgain = rt(QStringLiteral("Check again"));
+    m_checkAgain->setToolTip(checkAgain);
+    m_checkAgain->setAccessibleName(checkAgain);
+    m_ownRow->retranslate();
+    m_allCurrent->setText(rt(QStringLiteral("All your NUVORA apps are up to date.")));
+}
+
+void KeltoAppsPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+}
+
+void KeltoAppsPage::connectApps()
+{
+    if (const std::optional<QString> notice = m_state->connectApps()) {
+        showNotice(this, rt(*notice));
+    }
+}
+
+void KeltoAppsPage::openApp(const KeltoApp &app)
+{
+    if (!openKeltoApp(app)) {
+        showNotice(this, rt(QStringLiteral("Could not open it.")));
+    }
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "link/kelto_apps.h"
+#include "link/kelto_apps_page_state.h"
+#include "widgets/clickable_card.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class BusyButton;
+class QAbstractButton;
+class FlowLayout;
+class HudButton;
+class LoaderView;
+class PageFrame;
+class ProgressRing;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+// Enter and Return press the button too, as they press a push button (tool buttons take only
+// Space), so the keyboard works the same on every control of the apps page and its button.
+void keltoClickOnEnter(QAbstractButton *button);
+
+// One family app on the apps page: its emoji, name and description, and the sign that it
+// opens in a new window. Pressing it (mouse, Enter, Space) emits clicked.
+class KeltoAppTile final : public ClickableCard
+{
+    Q_OBJECT
+public:
+    explicit KeltoAppTile(const KeltoApp &app, QWidget *parent = nullptr);
+
+    const KeltoApp &app() const { return m_app; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void readTexts();
+
+    KeltoApp m_app;
+    QString m_about;
+};
+
+// A row of the updates card: an app's emoji, a label, and "Up to date" with a check mark, or
+// the release date of the offer with an "Update" button.
+class KeltoUpdateRow final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KeltoUpdateRow(const QString &englishLabel, QWidget *parent = nullptr);
+
+    void setOffer(const std::optional<KeltoApp> &app, const std::optional<KeltoUpdate> &offer);
+    void retranslate();
+
+    QLabel *statusView() const { return m_status; }
+    HudButton *updateButton() const { return m_update; }
+    QLabel *checkMark() const { return m_check; }
+
+signals:
+    void updateRequested();
+
+private:
+    QString m_label;
+    std::optional<qint64> m_build;
+    QLabel *m_emoji;
+    QLabel *m_name;
+    QLabel *m_status;
+    QLabel *m_check;
+    HudButton *m_update;
+};
+
+// The apps page: hands the user's details to every family app ("Connect"), shows the hub's
+// own update, and lists the family's other apps by section.
+class KeltoAppsPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit KeltoAppsPage(QWidget *parent = nullptr);
+    ~KeltoAppsPage() override;
+
+    KeltoAppsPageState *state() const { return m_state; }
+    PageFrame *frame() const { return m_frame; }
+    LoaderView *loader() const { return m_loader; }
+    BusyButton *connectButton() const { return m_connect; }
+    QToolButton *checkAgainButton() const { return m_checkAgain; }
+    KeltoUpdateRow *ownRow() const { return m_ownRow; }
+    // The chips on show, in field order.
+    QList<HudButton *> chips() const { return m_chips; }
+    QList<KeltoAppTile *> tiles() const { return m_tiles; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    QWidget *buildConnectCard();
+    QWidget *buildUpdatesCard();
+    void render();
+    void renderChips();
+    void renderSections();
+    void retranslate();
+    void connectApps();
+    void openApp(const KeltoApp &app);
+
+    KeltoAppsPageState *m_state;
+    PageFrame *m_frame;
+    LoaderView *m_loader = nullptr;
+    QLabel *m_connectTitle = nullptr;
+    QLabel *m_connectLine = nullptr;
+    QWidget *m_chipRow = nullptr;
+    FlowLayout *m_chipFlow = nullptr;
+    QList<HudButton *> m_chips;
+    QStringList m_chipTexts; // field key and value of each chip, to tell when they change
+    QLabel *m_nothing = nullptr;
+    BusyButton *m_connect = nullptr;
+    QLabel *m_updatesTitle = nullptr;
+    ProgressRing *m_checking = nullptr;
+    QToolButton *m_checkAgain = nullptr;
+    bool m_refocusCheck = false;
+    KeltoUpdateRow *m_ownRow = nullptr;
+    QLabel *m_allCurrent = nullptr;
+    QVBoxLayout *m_sections = nullptr;
+    QStringList m_sectionKey; // what the section lists show, to rebuild only on a change
+    QList<KeltoAppTile *> m_tiles;
+};
