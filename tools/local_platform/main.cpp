@@ -104,6 +104,7 @@ int main(int argc, char *argv[])
     addRegistryRoutes(server, sample);
     addPlacementsRoutes(server, sample);
     addContentRoutes(server, sample);
+    addAstroRoutes(server);
     addDesignRoutes(server, sample);
     addHelpRoutes(server, sample);
     addStaticRoutes(server, sample);

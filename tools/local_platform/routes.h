@@ -27,6 +27,8 @@ void addRegistryRoutes(QHttpServer &server, const Sample &sample);
 void addPlacementsRoutes(QHttpServer &server, const Sample &sample);
 // The hub's content manifest and files from data/app-content/hub.
 void addContentRoutes(QHttpServer &server, const Sample &sample);
+// Elder mode's city list and a panchang for each city, worked out for today.
+void addAstroRoutes(QHttpServer &server);
 // The store designs (the name plate) from data/design.<store>.json.
 void addDesignRoutes(QHttpServer &server, const Sample &sample);
 // The help topics (data/help.hub.json), answers to questions and support tickets.
