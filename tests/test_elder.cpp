@@ -3,6 +3,7 @@
 #include "elder_cards.h"
 #include "elder_screen.h"
 #include "elder_screen_state.h"
+#include "elder_views.h"
 #include "i18n/i18n.h"
 #include "platform/pref_keys.h"
 #include "platform/services.h"
