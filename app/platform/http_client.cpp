@@ -102,6 +102,11 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
     QNetworkRequest req(request.url);
     if (m_tls && (!m_tlsLoopbackOnly || isLoopbackHost(request.url.host()))) {
         req.setSslConfiguration(*m_tls);
+        if (m_tlsLoopbackOnly) {
+            // A redirect keeps the request's roots: it must not carry them to another host.
+            req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
+        }
     }
     for (const auto &[name, value] : request.headers) {
         req.setRawHeader(name, value);
