@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <qcoro/qcorosignal.h>
@@ -292,10 +293,17 @@ void KeltoHelpPage::ask()
 void KeltoHelpPage::jumpTo(const QString &id)
 {
     m_state->focusTopic(id);
-    if (KeltoHelpTopicCard *card = cardFor(id)) {
-        card->header()->setFocus();
-        m_frame->scrollArea()->ensureWidgetVisible(card);
+    QPointer<KeltoHelpTopicCard> card = cardFor(id);
+    if (!card) {
+        return;
     }
+    card->header()->setFocus();
+    // Scrolled to once the list has its new order and the card its open height.
+    QTimer::singleShot(0, this, [this, card] {
+        if (card) {
+            m_frame->scrollArea()->ensureWidgetVisible(card);
+        }
+    });
 }
 
 QCoro::Task<> KeltoHelpPage::contactSupport()
