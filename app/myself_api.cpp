@@ -53,7 +53,7 @@ QCoro::Task<std::optional<QString>> MyselfApi::load()
         stored.reset();
     }
     m_token = stored;
-    co_return m_token;
+    co_return stored; // never the member itself: GCC 12 moves from a member named in co_return
 }
 
 QCoro::Task<SignInResult> MyselfApi::signIn(QString username, QString password)

@@ -1,5 +1,6 @@
 #include "client_io.h"
 
+#include "i18n/i18n.h"
 #include "platform/http_client.h"
 #include "platform/module_state.h"
 #include "platform/readable_text.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSslConfiguration>
 
 namespace {
@@ -128,6 +130,17 @@ std::optional<QString> errorOf(const QJsonObject &object)
         return std::nullopt;
     }
     return readableText(reply::textForm(error), kMaxErrorChars);
+}
+
+QString shownText(const QString &englishMessage)
+{
+    static const QRegularExpression status(
+        QStringLiteral("^Something went wrong \\((\\d{3})\\)\\.$"));
+    const QRegularExpressionMatch match = status.match(englishMessage);
+    if (match.hasMatch()) {
+        return t(QStringLiteral("Something went wrong (%1).")).arg(match.captured(1));
+    }
+    return t(englishMessage);
 }
 
 QByteArray jsonBody(const QJsonObject &object)

@@ -80,6 +80,10 @@ QCoro::Task<Reply> exchange(HttpClient &client, QUrl url, QByteArray method, QLi
 // The "error" of a refused reply as text fit to show; none when the reply has none.
 std::optional<QString> errorOf(const QJsonObject &object);
 
+// A message of a service call as a page shows it: looked up through `t`, the status text with
+// its number put into the translated form. The clients themselves translate nothing.
+QString shownText(const QString &englishMessage);
+
 // JSON text (UTF-8) of a request body.
 QByteArray jsonBody(const QJsonObject &object);
 
