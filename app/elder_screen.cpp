@@ -20,6 +20,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -231,9 +232,14 @@ QCoro::Task<> ElderScreen::addPerson()
         {QStringLiteral("relation"), t(QStringLiteral("Relation (son, daughter, neighbour…)"))});
     fields.append({QStringLiteral("phone"), t(QStringLiteral("Phone number")),
                    Qt::ImhDialableCharactersOnly});
-    const std::optional<QMap<QString, QString>> answer =
-        co_await dialogs::askFields(this, t(QStringLiteral("Add to my family list")), fields, &t,
-                                    QStringLiteral("Save"), QStringLiteral("Cancel"));
+    auto asking = dialogs::askFields(this, t(QStringLiteral("Add to my family list")), fields, &t,
+                                     QStringLiteral("Save"), QStringLiteral("Cancel"));
+    // The dialog is open now: it takes the screen's text size too.
+    if (auto *dialog =
+            hud::outerWindow(this)->findChild<QDialog *>(QStringLiteral("dialog-fields"))) {
+        textScale::apply(dialog, m_state.scale());
+    }
+    const std::optional<QMap<QString, QString>> answer = co_await std::move(asking);
     if (!self || !answer) {
         co_return;
     }
