@@ -1,3 +1,4 @@
+#include "accounts.h"
 #include "replies.h"
 #include "routes.h"
 #include "sample_data.h"
@@ -58,6 +59,20 @@ int main(int argc, char *argv[])
                                           QStringLiteral("file"));
     parser.addOptions({portOption, hostOption, dataOption, offerUpdateOption, tlsPortOption,
                        updateFromOption, tlsCertOption, tlsKeyOption});
+    // The demo accounts' secrets are settings of this server, never of the app.
+    const Accounts demo;
+    const QCommandLineOption ownerPasswordOption(
+        QStringLiteral("owner-password"),
+        QStringLiteral("Password of the owner account \"%1\".").arg(demo.ownerName),
+        QStringLiteral("text"), demo.ownerPassword);
+    const QCommandLineOption ownerCodeOption(
+        QStringLiteral("owner-code"), QStringLiteral("The owner's two-step code."),
+        QStringLiteral("digits"), demo.ownerCode);
+    const QCommandLineOption userPasswordOption(
+        QStringLiteral("user-password"),
+        QStringLiteral("Password of the plain user \"%1\".").arg(demo.userName),
+        QStringLiteral("text"), demo.userPassword);
+    parser.addOptions({ownerPasswordOption, ownerCodeOption, userPasswordOption});
     parser.process(app);
 
     bool portOk = false;
@@ -107,6 +122,12 @@ int main(int argc, char *argv[])
     addAstroRoutes(server);
     addDesignRoutes(server, sample);
     addHelpRoutes(server, sample);
+    auto accounts = std::make_shared<Accounts>();
+    accounts->ownerPassword = parser.value(ownerPasswordOption);
+    accounts->ownerCode = parser.value(ownerCodeOption);
+    accounts->userPassword = parser.value(userPasswordOption);
+    addAuthRoutes(server, accounts);
+    addInsightsRoutes(server, accounts);
     addStaticRoutes(server, sample);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         writeNotFound(responder);

@@ -2,9 +2,11 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <memory>
 
 class QHttpServer;
 class Sample;
+struct Accounts;
 
 // What --offer-update serves: build `build` of the hub, an archive of the folder `from` (a
 // small sample when empty), offered in the registry's "linux" entry and served over https on
@@ -36,5 +38,9 @@ void addHelpRoutes(QHttpServer &server, const Sample &sample);
 // Makes the update archive and serves it; registered before the registry so its offer wins.
 // An error text when the update cannot be offered.
 QString addUpdateRoutes(QHttpServer &server, const Sample &sample, const UpdateSettings &settings);
+// The account sign-in (login, two-step code, logout) and the admin owner check.
+void addAuthRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts);
+// The signed-in person's insights for 7, 30 or 90 days (English or Hindi) and their actions.
+void addInsightsRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts);
 // Registered last: its patterns are the broadest below "/static/".
 void addStaticRoutes(QHttpServer &server, const Sample &sample);
