@@ -29,13 +29,15 @@ HubApp::HubApp(QWidget *parent) : QWidget(parent)
         m_zoom->setFocus();
     }
     m_pages->setFocus();
-    connect(&appLang(), &NotifierBase::changed, this, &HubApp::languageChanged);
+    retranslate::followAppLanguage();
 }
 
-void HubApp::languageChanged()
+void HubApp::changeEvent(QEvent *event)
 {
-    setWindowTitle(t(QStringLiteral("NUVORA Hub")));
-    retranslate::announce();
+    if (event->type() == QEvent::LanguageChange) {
+        setWindowTitle(t(QStringLiteral("NUVORA Hub")));
+    }
+    QWidget::changeEvent(event);
 }
 
 HubApp *startHubApp()

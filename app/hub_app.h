@@ -19,9 +19,10 @@ public:
     KeltoZoom *zoom() const { return m_zoom; }
     KeltoZoomState &zoomState() { return m_zoomState; }
 
-private:
-    void languageChanged();
+protected:
+    void changeEvent(QEvent *event) override;
 
+private:
     KeltoZoomState m_zoomState;
     QPointer<KeltoZoom> m_zoom;
     QPointer<PageStack> m_pages;

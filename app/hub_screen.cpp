@@ -1,140 +1,107 @@
 #include "hub_screen.h"
 
+#include "elder_screen.h"
+#include "hub_app_list.h"
+#include "hub_details_card.h"
 #include "i18n/i18n.h"
+#include "link/kelto_apps_button.h"
 #include "link/kelto_link.h"
 #include "link/kelto_link_text.h"
+#include "link/kelto_name_plate.h"
 #include "link/kelto_registry.h"
 #include "theme/theme.h"
 #include "widgets/hud_paint.h"
 #include "widgets/icons.h"
+#include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_frame.h"
-#include "widgets/responsive_grid.h"
+#include "widgets/page_stack.h"
 #include "widgets/retranslate.h"
 #include "widgets/title_bar.h"
 
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
-HubScreenState::HubScreenState(QObject *parent) : QObject(parent)
+HubModeCard::HubModeCard(const Look &look, QWidget *parent) : ClickableCard(parent), m_look(look)
 {
-    connect(&keltoRegistryVersion(), &NotifierBase::changed, this, &HubScreenState::changed);
-}
-
-void HubScreenState::load()
-{
-    QCoro::connect(ensureKeltoRegistry(), this, [this] {
-        m_loaded = true;
-        emit changed();
-    });
-}
-
-QList<QPair<KeltoSection, QList<KeltoApp>>> HubScreenState::sections() const
-{
-    return keltoBySection(keltoApps());
-}
-
-namespace {
-constexpr int kTileHeight = 92;
-constexpr int kTileHalo = 8;
-} // namespace
-
-AppTile::AppTile(const KeltoApp &app, QWidget *parent)
-    : QAbstractButton(parent), m_app(app), m_emoji(app.emoji), m_name(app.name)
-{
-    setObjectName(QStringLiteral("hub-app-") + app.id);
-    setAccessibleName(app.name);
-    readAbout();
+    setClickable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    readTexts();
 }
 
-void AppTile::readAbout()
+void HubModeCard::readTexts()
 {
-    m_about = keltoAbout(m_app);
-    setAccessibleDescription(m_about);
-    setToolTip(m_about);
+    m_title = t(m_look.title);
+    m_line = t(m_look.line);
+    setAccessibleName(m_title);
+    setAccessibleDescription(m_line);
     update();
 }
 
-void AppTile::changeEvent(QEvent *event)
+void HubModeCard::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
-        readAbout();
+        readTexts();
     }
-    QAbstractButton::changeEvent(event);
+    ClickableCard::changeEvent(event);
 }
 
-QSize AppTile::sizeHint() const
+QSize HubModeCard::sizeHint() const
 {
-    return QSize(260, kTileHeight);
+    return QSize(600, 84);
 }
 
-QSize AppTile::minimumSizeHint() const
-{
-    return QSize(160, kTileHeight);
-}
-
-void AppTile::enterEvent(QEnterEvent *event)
-{
-    m_hover = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void AppTile::leaveEvent(QEvent *event)
-{
-    m_hover = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void AppTile::paintEvent(QPaintEvent *)
+void HubModeCard::paintEvent(QPaintEvent *)
 {
     const HudPalette &p = hud::palette();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // The glow sits inside the tile's own rectangle so neighbours never cover it.
-    const QRectF box = QRectF(rect()).adjusted(kTileHalo / 2.0, kTileHalo / 2.0, -kTileHalo / 2.0,
-                                               -kTileHalo / 2.0);
-    const bool lit = m_hover || hasFocus();
-    HudDecoration look = hudPanel(p.accent, lit ? 0.35 : 0.0);
-    if (lit) {
-        look.border = hud::alpha(p.accent, hasFocus() ? 0.95 : 0.7);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool lit = isEnabled() && (hovered() || hasFocus());
+    if (m_look.fill.isValid()) {
+        painter.setPen(lit ? QPen(p.text, 1.5) : Qt::NoPen);
+        painter.setBrush(isEnabled() ? m_look.fill : hud::alpha(m_look.fill, 0.45));
+        painter.drawRoundedRect(box, 14, 14);
+    } else {
+        HudDecoration look = hudPanel(p.accent, lit ? 0.35 : 0.0);
+        look.paint(painter, box);
     }
-    if (isDown()) {
-        look.fillFrom = hud::over(hud::alpha(p.accent, 0.18), p.surface);
-    }
-    look.paint(painter, box);
+    const QColor text = m_look.text.isValid() ? m_look.text : p.text;
+    const QRectF inner = box.adjusted(18, 10, -18, -10);
+    paintEmoji(painter, QRectF(inner.left(), inner.center().y() - 22, 44, 44), m_look.emoji,
+               m_look.emojiSize);
 
-    const QRectF inner = box.adjusted(14, 12, -14, -12);
-    const QRectF emojiBox(inner.left(), inner.center().y() - 20, 40, 40);
-    painter.setPen(p.text);
-    paintEmoji(painter, emojiBox, m_emoji, 30);
+    // A chevron on the right.
+    painter.setPen(QPen(text, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF tip(inner.right() - 4, inner.center().y());
+    painter.drawPolyline(QPolygonF({tip + QPointF(-7, -8), tip, tip + QPointF(-7, 8)}));
 
-    const QRectF textBox = inner.adjusted(52, 0, 0, 0);
-    const QFont nameFont = hudFont(HudText::SmallTitle);
-    const QFontMetricsF nameMetrics(nameFont);
-    painter.setFont(nameFont);
-    painter.setPen(lit ? p.accent : p.text);
-    const QRectF nameBox(textBox.left(), textBox.top(), textBox.width(), nameMetrics.height());
-    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(m_name, Qt::ElideRight, textBox.width()));
-
-    const QFont aboutFont = hudFont(HudText::BodySmall);
-    const QFontMetricsF aboutMetrics(aboutFont);
-    painter.setFont(aboutFont);
-    painter.setPen(p.muted);
-    const QRectF aboutBox(
-        textBox.left(), nameBox.bottom() + 4, textBox.width(),
-        qMin(textBox.bottom() - nameBox.bottom() - 4, aboutMetrics.lineSpacing() * 2));
-    painter.setClipRect(aboutBox);
-    painter.drawText(aboutBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_about);
+    const QRectF textBox(inner.left() + 58, inner.top(), inner.width() - 58 - 28, inner.height());
+    QFont titleFont = hudFont(HudText::Body);
+    titleFont.setPixelSize(m_look.titleSize);
+    titleFont.setWeight(QFont::ExtraBold);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFont lineFont = hudFont(HudText::Body);
+    const QFontMetricsF lineMetrics(lineFont);
+    const qreal top = inner.center().y() - (titleMetrics.height() + lineMetrics.lineSpacing()) / 2;
+    painter.setFont(titleFont);
+    painter.setPen(text);
+    painter.drawText(QRectF(textBox.left(), top, textBox.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(m_title, Qt::ElideRight, textBox.width()));
+    painter.setFont(lineFont);
+    painter.setPen(m_look.text.isValid() ? text : p.muted);
+    painter.drawText(QRectF(textBox.left(), top + titleMetrics.height(), textBox.width(),
+                            lineMetrics.lineSpacing()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     lineMetrics.elidedText(m_line, Qt::ElideRight, textBox.width()));
 }
 
 HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
@@ -143,34 +110,87 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_frame = new PageFrame([] { return t(QStringLiteral("NUVORA Hub")); });
-    m_frame->titleBar()->titleView()->setObjectName(QStringLiteral("hub-title"));
-    m_frame->addAction(buildLanguageButton());
-    auto *content = new QWidget;
-    m_sections = new QVBoxLayout(content);
-    m_sections->setContentsMargins(20, 18, 20, 24);
-    m_sections->setSpacing(26);
-    m_frame->setBody(content);
+    m_frame->titleBar()->setTitleView(buildTitle());
+
+    auto *admin = new QToolButton;
+    admin->setObjectName(QStringLiteral("hub-admin"));
+    admin->setIcon(icons::icon(QStringLiteral("admin_panel_settings"), hud::palette().text));
+    admin->setIconSize(QSize(22, 22));
+    admin->setEnabled(false); // the console opens here once it exists
+    retranslate::bind(admin, [admin] {
+        const QString name = t(QStringLiteral("Admin control (platform owner only)"));
+        admin->setToolTip(name);
+        admin->setAccessibleName(name);
+    });
+    m_frame->addAction(admin);
+    m_frame->addAction(new KeltoAppsButton);
+    m_language = qobject_cast<QToolButton *>(buildLanguageButton());
+
+    m_loader = new LoaderView(&m_state, buildBody());
+    m_frame->setBody(m_loader);
+    m_frame->addAction(m_loader->reloadButton());
+    m_frame->addAction(m_language);
     outer->addWidget(m_frame);
 
-    connect(&m_state, &HubScreenState::changed, this, &HubScreen::render);
+    connect(&m_state, &PageState::changed, this, &HubScreen::render);
+    connect(&m_state, &HubScreenState::connectedNotice, this,
+            [this](const QString &text) { showNotice(this, text); });
+    // A new catalogue or a return to the foreground reads again, keeping what was typed.
+    connect(&keltoRegistryVersion(), &NotifierBase::changed, this,
+            [this] { m_state.loadData(false); });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive && m_state.installed()) {
+                    m_state.loadData(false);
+                }
+            });
     render();
-    m_state.load();
+    m_state.reload();
+}
+
+QWidget *HubScreen::buildTitle()
+{
+    auto *title = new QWidget;
+    auto *row = new QHBoxLayout(title);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *icon = new QLabel;
+    icon->setPixmap(
+        icons::icon(QStringLiteral("device_hub"), hud::palette().accent).pixmap(26, 26));
+    row->addWidget(icon);
+    auto *label = new QLabel;
+    label->setObjectName(QStringLiteral("hub-title"));
+    hud::setTextStyle(label, HudText::BarTitle);
+    retranslate::bind(label, [label] { label->setText(t(QStringLiteral("NUVORA Hub"))); });
+    row->addWidget(label);
+    // The maker's plate at 0.7, shrunk to the width left over.
+    auto *plate = new KeltoNamePlate(0.7);
+    plate->setObjectName(QStringLiteral("hub-plate"));
+    plate->setShrinkToFit(true);
+    row->addWidget(plate, 1);
+    return title;
 }
 
 QWidget *HubScreen::buildLanguageButton()
 {
-    auto *language = new QToolButton;
-    language->setObjectName(QStringLiteral("hub-language"));
-    language->setIcon(icons::icon(QStringLiteral("language"), hud::palette().accent));
-    language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    language->setPopupMode(QToolButton::InstantPopup);
+    m_language = new QToolButton;
+    m_language->setObjectName(QStringLiteral("hub-language"));
+    m_language->setIcon(icons::icon(QStringLiteral("translate"), hud::palette().accent));
+    m_language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_language->setPopupMode(QToolButton::InstantPopup);
+    QFont font = m_language->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    m_language->setFont(font);
+    QToolButton *language = m_language;
     retranslate::bind(language, [language] {
         const QString name = t(QStringLiteral("Language"));
-        language->setText(name);
+        language->setText(HubScreenState::shortLanguageLabel(appLang().value()));
         language->setAccessibleName(name);
         language->setToolTip(name);
     });
     auto *menu = new QMenu(language);
+    menu->setObjectName(QStringLiteral("hub-language-menu"));
     // Filled when first opened: the 17 native names need a font for every Indian script, which
     // start-up should not pay for. The check mark follows the language at every opening.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -202,51 +222,84 @@ void HubScreen::fillLanguageMenu(QMenu *menu)
     }
 }
 
-void HubScreen::render()
+QWidget *HubScreen::buildBody()
 {
-    while (QLayoutItem *item = m_sections->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const auto &[section, apps] : m_state.sections()) {
-        m_sections->addWidget(buildSection(section, apps));
-    }
-    m_sections->addStretch(1);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+
+    auto *elder = new HubModeCard({QStringLiteral("🙏"), 32, QStringLiteral("Elder mode"),
+                                   QStringLiteral("Big buttons, large text, read aloud and "
+                                                  "one-tap calls to family."),
+                                   20, QColor(0xEF, 0x6C, 0x00), QColor(Qt::white)});
+    elder->setObjectName(QStringLiteral("hub-elder"));
+    connect(elder, &HubModeCard::clicked, this, [this] {
+        if (PageStack *stack = PageStack::of(this)) {
+            stack->push(new ElderScreen);
+        }
+    });
+    column->addWidget(elder);
+    auto *myself = new HubModeCard({QStringLiteral("🙋"), 30, QStringLiteral("Insights — Myself"),
+                                    QStringLiteral("Your life, pillar by pillar — what slipped "
+                                                   "and the next step. Only you see it."),
+                                    17, QColor(), QColor()});
+    myself->setObjectName(QStringLiteral("hub-myself"));
+    myself->setEnabled(false); // opens the insights once they exist
+    column->addWidget(myself);
+
+    m_apps = new HubAppList;
+    connect(m_apps, &HubAppList::openRequested, this, &HubScreen::openApp);
+    m_details = new HubDetailsCard(&m_state);
+    m_split = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_split->setSpacing(16);
+    m_split->addWidget(m_apps, 3, Qt::AlignTop);
+    m_split->addWidget(m_details, 2, Qt::AlignTop);
+    column->addLayout(m_split);
+
+    auto *closing = new QLabel;
+    closing->setObjectName(QStringLiteral("hub-closing"));
+    closing->setWordWrap(true);
+    closing->setAlignment(Qt::AlignCenter);
+    hud::setTextStyle(closing, HudText::BodySmall);
+    retranslate::bind(closing, [closing] {
+        closing->setText(t(QStringLiteral(
+            "Each NUVORA app works on its own. The hub keeps your details in one place and "
+            "hands them to every NUVORA app on this device in one tap — and to any you "
+            "install later.")));
+    });
+    column->addWidget(closing);
+    column->addStretch(1);
+    return body;
 }
 
-QWidget *HubScreen::buildSection(const KeltoSection &section, const QList<KeltoApp> &apps)
+void HubScreen::render()
 {
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("hub-section-") + section.id);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto *title = new QLabel;
-    title->setObjectName(QStringLiteral("hub-section-title-") + section.id);
-    hud::setTextStyle(title, HudText::MediumTitle);
-    const QString emoji = section.emoji;
-    const QString titleKey = section.title;
-    retranslate::bind(title, [title, emoji, titleKey] {
-        title->setText(emoji + QStringLiteral("  ") + rt(titleKey));
-    });
-    column->addWidget(title);
-    auto *description = new QLabel;
-    const QString descriptionKey = section.description;
-    retranslate::bind(description,
-                      [description, descriptionKey] { description->setText(rt(descriptionKey)); });
-    description->setWordWrap(true);
-    hud::setTextStyle(description, HudText::BodySmall);
-    column->addWidget(description);
-    column->addSpacing(8);
-
-    auto *grid = new ResponsiveGrid;
-    for (const KeltoApp &app : apps) {
-        auto *tile = new AppTile(app);
-        connect(tile, &AppTile::clicked, this, [this, app] { openApp(app); });
-        grid->addWidget(tile);
+    if (!m_state.installed()) {
+        return; // the loader shows its ring until the first load has finished
     }
-    column->addWidget(grid);
-    return box;
+    m_apps->setApps(m_state.appList());
+    m_details->showState();
+}
+
+void HubScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange();
+}
+
+void HubScreen::arrange()
+{
+    const bool sideBySide = width() >= kSideBySideWidth;
+    if (sideBySide == m_sideBySide) {
+        return;
+    }
+    m_sideBySide = sideBySide;
+    m_split->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_split->setStretch(0, sideBySide ? 3 : 0);
+    m_split->setStretch(1, sideBySide ? 2 : 0);
+    m_split->setAlignment(m_details, sideBySide ? Qt::AlignTop : Qt::Alignment());
+    m_split->setAlignment(m_apps, sideBySide ? Qt::AlignTop : Qt::Alignment());
 }
 
 void HubScreen::openApp(const KeltoApp &app)

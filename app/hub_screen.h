@@ -1,61 +1,53 @@
 #pragma once
 
-#include "link/kelto_apps.h"
+#include "hub_screen_state.h"
+#include "widgets/clickable_card.h"
 
-#include <QAbstractButton>
-#include <QObject>
+#include <QColor>
 #include <QWidget>
 
+class HubAppList;
+class HubDetailsCard;
+class LoaderView;
 class PageFrame;
-class QVBoxLayout;
+class QBoxLayout;
+class QLabel;
+class QMenu;
+class QToolButton;
 
-// What the home page shows: the catalogue by section, kept current with the registry.
-class HubScreenState final : public QObject
+// A wide card on the home screen that leads to another mode (elder mode, insights).
+class HubModeCard final : public ClickableCard
 {
     Q_OBJECT
 public:
-    explicit HubScreenState(QObject *parent = nullptr);
-
-    // Reads the cached catalogue and starts the background refreshes.
-    void load();
-
-    QList<QPair<KeltoSection, QList<KeltoApp>>> sections() const;
-    bool loaded() const { return m_loaded; }
-
-signals:
-    void changed();
-
-private:
-    bool m_loaded = false;
-};
-
-// One family app on the home page: a glowing card that opens the app.
-class AppTile final : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit AppTile(const KeltoApp &app, QWidget *parent = nullptr);
+    struct Look
+    {
+        QString emoji;
+        int emojiSize = 32;
+        QString title; // English, through t
+        QString line;  // English, through t
+        int titleSize = 20;
+        QColor fill; // none: the look's panel
+        QColor text; // none: the look's text colour
+    };
+    explicit HubModeCard(const Look &look, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void readAbout();
+    void readTexts();
 
-    KeltoApp m_app;
-    QString m_emoji;
-    QString m_name;
-    QString m_about;
-    bool m_hover = false;
+    Look m_look;
+    QString m_title;
+    QString m_line;
 };
 
-// The home page: the family's apps by section, and the language menu.
+// The home screen: the family's apps by section, the details form that hands the user's
+// details to every family app, and the ways to the other modes and pages.
 class HubScreen final : public QWidget
 {
     Q_OBJECT
@@ -63,15 +55,32 @@ public:
     explicit HubScreen(QWidget *parent = nullptr);
 
     HubScreenState &state() { return m_state; }
+    HubDetailsCard *details() const { return m_details; }
+    HubAppList *appList() const { return m_apps; }
+    LoaderView *loader() const { return m_loader; }
+    bool sideBySide() const { return m_sideBySide; }
+
+    // Narrower than this, the details card goes under the app list.
+    static constexpr int kSideBySideWidth = 900;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void render();
+    QWidget *buildTitle();
     QWidget *buildLanguageButton();
     void fillLanguageMenu(QMenu *menu);
-    QWidget *buildSection(const KeltoSection &section, const QList<KeltoApp> &apps);
+    QWidget *buildBody();
+    void render();
+    void arrange();
     void openApp(const KeltoApp &app);
 
     HubScreenState m_state;
     PageFrame *m_frame = nullptr;
-    QVBoxLayout *m_sections = nullptr;
+    LoaderView *m_loader = nullptr;
+    HubAppList *m_apps = nullptr;
+    HubDetailsCard *m_details = nullptr;
+    QBoxLayout *m_split = nullptr;
+    QToolButton *m_language = nullptr;
+    bool m_sideBySide = true;
 };

@@ -1,5 +1,7 @@
 #include "app_fixture.h"
+#include "elder_screen.h"
 #include "hub_app.h"
+#include "hub_app_list.h"
 #include "hub_screen.h"
 #include "i18n/i18n.h"
 #include "link/kelto_apps.h"
@@ -49,8 +51,9 @@ private slots:
     void homeShowsTheCatalogueBySection()
     {
         HubApp root;
-        auto *home = root.pages()->top();
-        for (const auto &[section, apps] : keltoBySection(keltoApps())) {
+        auto *home = qobject_cast<HubScreen *>(root.pages()->top());
+        QTRY_VERIFY(home->state().installed().has_value());
+        for (const auto &[section, apps] : keltoBySection(home->state().appList())) {
             QWidget *box = home->findChild<QWidget *>(QStringLiteral("hub-section-") + section.id);
             QVERIFY2(box, qPrintable(section.id));
             for (const KeltoApp &app : apps) {
@@ -71,10 +74,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&root));
         // The first load renders the tiles again; click the ones that stay.
         auto *home = qobject_cast<HubScreen *>(root.pages()->top());
-        QTRY_VERIFY(home->state().loaded());
+        QTRY_VERIFY(home->state().installed().has_value());
         QCoreApplication::processEvents();
         root.zoom()->zoomBy(1.5, QPointF(0, 0));
-        const KeltoApp app = keltoApps().first();
+        const KeltoApp app = home->state().appList().first();
         auto *tile = root.pages()->findChild<AppTile *>(QStringLiteral("hub-app-") + app.id);
         QVERIFY(tile);
         const QPoint inPage = tile->mapTo(root.pages(), tile->rect().center());
@@ -91,9 +94,8 @@ private slots:
         HubApp root;
         root.resize(1280, 720);
         root.show();
-        auto *tile = root.pages()->findChild<AppTile *>();
-        QVERIFY(tile);
-        tile->click();
+        QTRY_VERIFY(root.pages()->findChild<AppTile *>());
+        QTest::mouseClick(root.pages()->findChild<AppTile *>(), Qt::LeftButton);
         auto *bar = root.findChild<NoticeBar *>();
         QVERIFY(bar);
         QCOMPARE(bar->parentWidget(), &root);
@@ -148,6 +150,19 @@ private slots:
             }
         }
         QCOMPARE(texts(), english);
+    }
+
+    void elderCardOpensElderMode()
+    {
+        HubApp root;
+        root.resize(1280, 720);
+        root.show();
+        auto *elder = root.pages()->top()->findChild<ClickableCard *>("hub-elder");
+        QVERIFY(elder);
+        QTest::keyClick(elder, Qt::Key_Return);
+        QVERIFY(qobject_cast<ElderScreen *>(root.pages()->top()));
+        root.pages()->back();
+        QVERIFY(qobject_cast<HubScreen *>(root.pages()->top()));
     }
 
     void choosingTheShownLanguageChangesNothing()

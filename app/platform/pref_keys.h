@@ -14,6 +14,7 @@ inline const QString placesClosedPrefix = QStringLiteral("kelto.places.closed.")
 inline const QString updateReady = QStringLiteral("kelto.update.ready");
 inline const QString brandCachePrefix = QStringLiteral("kelto.brand."); // + store id
 inline const QString updateTried = QStringLiteral("kelto.update.tried");
+inline const QString hubConnected = QStringLiteral("hub.connected"); // ids last handed the details
 inline const QString elderScale = QStringLiteral("elder.scale");     // elder mode's text size
 inline const QString elderCity = QStringLiteral("elder.city");       // elder mode's city
 inline const QString elderPeople = QStringLiteral("elder.people");   // elder mode's family list

@@ -18,6 +18,7 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("arrow_back"), 0xe5c4},
         {QStringLiteral("block"), 0xe14b},
         {QStringLiteral("bolt"), 0xea0b},
+        {QStringLiteral("cake"), 0xe7e9},
         {QStringLiteral("calendar_today"), 0xe935},
         {QStringLiteral("call"), 0xe0b0},
         {QStringLiteral("chat"), 0xe0b7},

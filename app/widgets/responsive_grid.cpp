@@ -18,6 +18,12 @@ int ResponsiveGridLayout::columnsFor(int width)
     return qBound(1, width / kColumnWidth, 4);
 }
 
+void ResponsiveGridLayout::setColumnRule(ColumnRule rule)
+{
+    m_rule = rule;
+    invalidate();
+}
+
 void ResponsiveGridLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
@@ -53,7 +59,7 @@ QSize ResponsiveGridLayout::sizeHint() const
     }
     const int columns = qBound(1, int(m_items.size()), 4);
     const QMargins m = contentsMargins();
-    const int width = columns * cell + (columns - 1) * kGap + m.left() + m.right();
+    const int width = columns * cell + (columns - 1) * spacing() + m.left() + m.right();
     return QSize(width, heightForWidth(width));
 }
 
@@ -86,11 +92,12 @@ int ResponsiveGridLayout::layout(const QRect &rect, bool apply) const
         return 0;
     }
     const int width = qMax(0, rect.width());
-    const int columns = columnsFor(width);
-    const int free = qMax(0, width - (columns - 1) * kGap);
+    const int gap = spacing();
+    const int columns = qMax(1, m_rule(width));
+    const int free = qMax(0, width - (columns - 1) * gap);
     // Equal cells; the pixels that do not divide evenly go to the first columns.
     const auto cellX = [&](int column) {
-        return rect.x() + column * kGap + column * free / columns;
+        return rect.x() + column * gap + column * free / columns;
     };
     const auto cellWidth = [&](int column) {
         return (column + 1) * free / columns - column * free / columns;
@@ -121,9 +128,9 @@ int ResponsiveGridLayout::layout(const QRect &rect, bool apply) const
                 }
             }
         }
-        y += rowHeight + kGap;
+        y += rowHeight + gap;
     }
-    return y - kGap - rect.y();
+    return y - gap - rect.y();
 }
 
 ResponsiveGrid::ResponsiveGrid(const QList<QWidget *> &children, QWidget *parent)

@@ -18,6 +18,11 @@ public:
     static constexpr int kColumnWidth = 200;
     static int columnsFor(int width);
 
+    // How many columns a width holds (columnsFor unless a page says otherwise); the gap
+    // between cells and rows is the layout's spacing.
+    using ColumnRule = int (*)(int width);
+    void setColumnRule(ColumnRule rule);
+
     void addItem(QLayoutItem *item) override;
     QLayoutItem *itemAt(int index) const override;
     QLayoutItem *takeAt(int index) override;
@@ -35,6 +40,7 @@ private:
     int layout(const QRect &rect, bool apply) const;
 
     QList<QLayoutItem *> m_items;
+    ColumnRule m_rule = &ResponsiveGridLayout::columnsFor;
 };
 
 // A view holding its children in a ResponsiveGridLayout.

@@ -1,5 +1,7 @@
 #include "retranslate.h"
 
+#include "i18n/i18n.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -31,6 +33,7 @@ private:
 
 void bind(QWidget *widget, std::function<void()> apply)
 {
+    followAppLanguage();
     apply();
     new Binding(widget, std::move(apply));
 }
@@ -46,6 +49,15 @@ void announce()
             QCoreApplication::sendEvent(window, &event);
         }
     }
+}
+
+void followAppLanguage()
+{
+    static const bool following = [] {
+        QObject::connect(&appLang(), &NotifierBase::changed, qApp, &announce);
+        return true;
+    }();
+    Q_UNUSED(following);
 }
 
 } // namespace retranslate

@@ -16,4 +16,8 @@ void bind(QWidget *widget, std::function<void()> apply);
 // child from its window).
 void announce();
 
+// From now on every change of the app's language is announced. Called by the root and by
+// bind(); calling it again changes nothing.
+void followAppLanguage();
+
 } // namespace retranslate
