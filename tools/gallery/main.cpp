@@ -463,6 +463,8 @@ QWidget *jsonTable()
 
 } // namespace
 
+void saveElderViews();
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
@@ -505,5 +507,27 @@ int main(int argc, char *argv[])
     save(app, QStringLiteral("hub_app"), QSize(1280, 720));
     app->zoom()->zoomBy(2.0, QPointF(0, 0));
     save(app, QStringLiteral("hub_app_200"), QSize(1280, 720));
+    saveElderViews();
     return 0;
+}
+
+// ---- Elder mode: the screen at 1280 × 720 in English and Hindi, at A+ and at A++ (offline,
+// so without the panchang lines).
+#include "elder_screen.h"
+#include "platform/pref_keys.h"
+
+void saveElderViews()
+{
+    for (const QString &lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+        setLang(lang);
+        for (const auto &[label, scale] :
+             {std::pair{"a_plus", 1.4}, std::pair{"a_plus_plus", 1.7}}) {
+            services::prefs().setReal(prefkeys::elderScale, scale);
+            auto *screen = new ElderScreen;
+            save(screen, QStringLiteral("elder_%1_%2").arg(lang, QLatin1String(label)),
+                 QSize(1280, 720));
+            screen->deleteLater();
+        }
+    }
+    setLang(QStringLiteral("en"));
 }
