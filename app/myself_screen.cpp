@@ -13,6 +13,7 @@
 #include "widgets/page_frame.h"
 #include "widgets/retranslate.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -134,7 +135,12 @@ QWidget *MyselfScreen::buildForm()
                                 "practices and evening check-ins, health reminders, karma and the "
                                 "time manager. Nobody else can open it."));
     }));
-    column->addWidget(box, 0, Qt::AlignHCenter);
+    // Centred at most 560 wide; no alignment flag, so the wrapped texts get their full height.
+    auto *centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(box, 100);
+    centre->addStretch(1);
+    column->addLayout(centre);
     column->addStretch(1);
     return page;
 }

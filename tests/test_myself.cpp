@@ -8,14 +8,20 @@
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "theme/theme.h"
 #include "widgets/form_kit.h"
 #include "widgets/notice_host.h"
+#include "widgets/page_frame.h"
 #include "widgets/page_stack.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -592,6 +598,55 @@ private slots:
         QCOMPARE(user->text(), QStringLiteral("asha"));
         QVERIFY(user->hasFocus());
         QCOMPARE(screen->form()->errorLine()->text(), QStringLiteral("कुछ गड़बड़ हो गई (401)।"));
+    }
+
+    // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
+        }
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        initI18n(); // the packaged catalogue
+        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+            QFile sample(
+                QStringLiteral(NUVORA_TESTS_DIR "/myself_sample/insights.%1.json").arg(lang));
+            QVERIFY(sample.open(QIODevice::ReadOnly));
+            m_server->on(kMe, Answer::json(sample.readAll()));
+            setLang(lang);
+
+            // The sign-in form, filled in.
+            QVERIFY(coro_test::waitFor(m_secrets->remove(MyselfApi::kMyselfTokenName)));
+            MyselfScreen *form = nullptr;
+            auto first = openScreen(&form);
+            QTRY_VERIFY(form->state()->isStarted());
+            auto *user = form->form()->fieldAs<QLineEdit>(QStringLiteral("myself-user"));
+            QTest::keyClicks(user, QStringLiteral("asha"));
+            QTest::keyClicks(form->form()->fieldAs<QLineEdit>(QStringLiteral("myself-pass")),
+                             QStringLiteral("asha-pass"));
+            QTest::qWait(100);
+            QVERIFY(first->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-myself-signin-%1.png").arg(lang))));
+            first.reset();
+
+            // The list, signed in.
+            storeToken(QStringLiteral("s-1"));
+            MyselfScreen *list = nullptr;
+            auto second = openScreen(&list);
+            QTRY_VERIFY(list->list()->isVisible());
+            QTest::qWait(100);
+            QVERIFY(second->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-myself-list-%1.png").arg(lang))));
+            // Further down: the pillar cards with their figure tiles.
+            QWidget *wealth = list->pillarCards().constFirst();
+            list->frame()->scrollArea()->verticalScrollBar()->setValue(
+                wealth->mapTo(list->frame()->scrollArea()->widget(), QPoint()).y() - 12);
+            QTest::qWait(100);
+            QVERIFY(second->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-myself-pillars-%1.png").arg(lang))));
+        }
+        setLang(QStringLiteral("en"));
     }
 };
 

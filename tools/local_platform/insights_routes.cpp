@@ -114,10 +114,11 @@ QJsonObject insightsFor(const QString &name, int days, bool hindi, const QSet<QS
     pillars.append(
         pillar("wealth", "💰", {"Wealth", "धन"}, "/money",
                QJsonArray{tile({"Income", "आमदनी"}, inr(income), incomeChange[pick], true, hindi),
-                          tile({"Spends", "खर्च"}, inr(spends), spendChange[pick], false, hindi),
+                          tile({"Spends", "खर्च"}, inr(spends), spendChange[pick],
+                               spendChange[pick] < 0, hindi),
                           tile({"Saved of income", "आमदनी में से बचत"},
                                QStringLiteral("%1%").arg(std::llround(100 * (1 - spends / income))),
-                               pick == 2 ? 7 : -4.5, true, hindi),
+                               pick == 2 ? 7 : -4.5, pick == 2, hindi),
                           tile({"Spend entries", "खर्च की प्रविष्टियाँ"}, whole(9 * weeks),
                                QJsonValue::Undefined, QJsonValue::Undefined, hindi)},
                hindi));
@@ -128,13 +129,13 @@ QJsonObject insightsFor(const QString &name, int days, bool hindi, const QSet<QS
                                true, hindi),
                           tile({"Sleep before 11 pm", "रात 11 से पहले नींद"},
                                QStringLiteral("%1 / %2").arg(std::llround(days * 0.45)).arg(days),
-                               sleepChange[pick], true, hindi),
+                               sleepChange[pick], sleepChange[pick] > 0, hindi),
                           tile({"Health reminders done", "पूरे किए स्वास्थ्य रिमाइंडर"}, whole(5 * weeks),
                                0, true, hindi)},
                hindi));
     pillars.append(pillar(
         "relationship", "🤝", {"Relationships", "रिश्ते"}, "/pillars/relationship",
-        QJsonArray{tile({"Calls to family", "परिवार को फ़ोन"}, whole(3 * weeks), -25, true, hindi),
+        QJsonArray{tile({"Calls to family", "परिवार को फ़ोन"}, whole(3 * weeks), -25, false, hindi),
                    tile({"Time together (hours)", "साथ बिताया समय (घंटे)"}, whole(6 * weeks), 4, true,
                         hindi)},
         hindi));
@@ -144,7 +145,7 @@ QJsonObject insightsFor(const QString &name, int days, bool hindi, const QSet<QS
                                true, hindi),
                           tile({"Evening check-ins", "शाम की जाँच"},
                                QStringLiteral("%1 / %2").arg(std::llround(days * 0.8)).arg(days),
-                               -3.5, true, hindi)},
+                               -3.5, false, hindi)},
                hindi));
     pillars.append(pillar("karma", "🌱", {"Karma", "कर्म"}, "/karma",
                           QJsonArray{tile({"Good deeds noted", "दर्ज किए अच्छे कर्म"}, whole(4 * weeks),
@@ -153,7 +154,7 @@ QJsonObject insightsFor(const QString &name, int days, bool hindi, const QSet<QS
     pillars.append(pillar(
         "time", "⏱️", {"Time", "समय"}, "/time",
         QJsonArray{tile({"Focused hours", "एकाग्र घंटे"}, whole(14 * weeks), 6, true, hindi),
-                   tile({"Tasks done", "पूरे किए काम"}, whole(22 * weeks), -2, true, hindi),
+                   tile({"Tasks done", "पूरे किए काम"}, whole(22 * weeks), -2, false, hindi),
                    tile({"Tasks overdue", "देर वाले काम"}, whole(2 * weeks), 10, false, hindi)},
         hindi));
 
