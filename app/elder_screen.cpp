@@ -17,8 +17,8 @@
 #include "widgets/responsive_grid.h"
 #include "widgets/retranslate.h"
 #include "widgets/text_scale.h"
+#include "widgets/title_bar.h"
 
-#include <QButtonGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -138,8 +138,7 @@ QWidget *ElderScreen::buildControls()
     m_sizeLabel->setMinimumHeight(48);
     hud::setTextStyle(m_sizeLabel, HudText::BodyLarge);
     flow->addWidget(m_sizeLabel);
-    auto *group = new QButtonGroup(row);
-    group->setExclusive(true);
+    // No button group: each chip is its own Tab stop, and render() marks the chosen one.
     for (const auto &[label, factor] : ElderScreenState::textSizes()) {
         auto *chip = new Chip(label);
         chip->setObjectName(QStringLiteral("elder-size-") + label);
@@ -147,7 +146,6 @@ QWidget *ElderScreen::buildControls()
         chip->setMinimumSize(64, 48);
         const double chosen = factor;
         connect(chip, &QPushButton::clicked, this, [this, chosen] { m_state.chooseScale(chosen); });
-        group->addButton(chip);
         flow->addWidget(chip);
         m_sizes.append(chip);
     }
@@ -291,6 +289,8 @@ void ElderScreen::renderCities()
 
 void ElderScreen::retranslate()
 {
+    // The title's emoji is decoration: the name is the words.
+    m_frame->titleBar()->titleView()->setAccessibleName(t(QStringLiteral("Elder mode")));
     const QString namaste = t(QStringLiteral("Namaste"));
     m_namaste->setText(QStringLiteral("🙏 ") + namaste);
     m_namaste->setAccessibleName(namaste);

@@ -558,6 +558,39 @@ private slots:
                  QStringLiteral("Help"));
     }
 
+    void theKeyboardReachesEverything()
+    {
+        Elder elder;
+        auto screen = elder.open();
+        QVERIFY(screen->state().addPerson("Ravi", "son", "98765 43210"));
+        QTRY_VERIFY(child<QPushButton>(screen.get(), "elder-help-call-0")->isVisible());
+        QApplication::setActiveWindow(screen.get());
+        auto *city = child<QComboBox>(screen.get(), "elder-city");
+        city->setFocus();
+        QTRY_VERIFY(city->hasFocus());
+        const QStringList expected = {"elder-size-A", "elder-size-A+", "elder-size-A++",
+                                      "elder-read",   "elder-stop",    "elder-tile-0"};
+        for (const QString &name : expected) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        }
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        const QStringList cards = {
+            "elder-call-112", "elder-help-call-0",   "elder-help-message-0", "elder-breath-start",
+            "elder-person-0", "elder-person-remove", "elder-family-add"};
+        for (const QString &name : cards) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), name);
+        }
+        // Enter on a member's row calls them.
+        QWidget *row = screen->familyCard()->rows().first();
+        row->setFocus();
+        QTest::keyClick(row, Qt::Key_Return);
+        QCOMPARE(elder.app.links.opened.value(0), QUrl("tel:9876543210"));
+    }
+
     void languageSwitchRetranslatesInPlace()
     {
         Elder elder;
