@@ -65,9 +65,9 @@ int main(int argc, char *argv[])
         QStringLiteral("owner-password"),
         QStringLiteral("Password of the owner account \"%1\".").arg(demo.ownerName),
         QStringLiteral("text"), demo.ownerPassword);
-    const QCommandLineOption ownerCodeOption(
-        QStringLiteral("owner-code"), QStringLiteral("The owner's two-step code."),
-        QStringLiteral("digits"), demo.ownerCode);
+    const QCommandLineOption ownerCodeOption(QStringLiteral("owner-code"),
+                                             QStringLiteral("The owner's two-step code."),
+                                             QStringLiteral("digits"), demo.ownerCode);
     const QCommandLineOption userPasswordOption(
         QStringLiteral("user-password"),
         QStringLiteral("Password of the plain user \"%1\".").arg(demo.userName),
