@@ -3,6 +3,7 @@
 #include "hub_screen.h"
 #include "i18n/i18n.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/page_stack.h"
 #include "widgets/retranslate.h"
 
@@ -11,6 +12,7 @@
 
 HubApp::HubApp(QWidget *parent) : QWidget(parent)
 {
+    accessibility::install();
     applyHudTheme(buildHudTheme(HudBrightness::Dark));
     setObjectName(QStringLiteral("hub-app"));
     setWindowTitle(t(QStringLiteral("NUVORA Hub")));
@@ -34,8 +36,13 @@ HubApp::HubApp(QWidget *parent) : QWidget(parent)
 
 void HubApp::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange) {
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) {
         setWindowTitle(t(QStringLiteral("NUVORA Hub")));
+        // Embedded in the program's window, the root names that window: its title is what
+        // the taskbar and assistive tools announce.
+        if (!isWindow()) {
+            window()->setWindowTitle(windowTitle());
+        }
     }
     QWidget::changeEvent(event);
 }

@@ -309,11 +309,13 @@ private slots:
         QTRY_VERIFY(rig.host->popup());
         QVERIFY(QTest::qWaitForWindowActive(rig.host.get()));
         QTRY_VERIFY(!field->hasFocus());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::keyClicks(QApplication::focusWidget(), "abc");
-        QVERIFY(!windowKeyFired);
         QCOMPARE(field->text(), QString());
-        QVERIFY(rig.host->popup()); // only its close button removes it
+        // Escape closes the pop-up itself, not whatever the window would do with it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!windowKeyFired);
+        QTRY_VERIFY(!rig.host->popup());
+        QTRY_VERIFY(field->hasFocus());
     }
 
     void closingAStripItemLeavesTheOthers()

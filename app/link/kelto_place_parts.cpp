@@ -4,6 +4,7 @@
 #include "platform/reply_reader.h"
 #include "theme/palette.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/hud_button.h"
 #include "widgets/network_image.h"
@@ -103,7 +104,9 @@ void addTitle(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColor
 {
     const QString title = text(item, QStringLiteral("title"));
     if (!title.isEmpty()) {
-        column->addWidget(textLabel(title, fontOf(HudText::MediumTitle), colors.foreground));
+        QLabel *heading = textLabel(title, fontOf(HudText::MediumTitle), colors.foreground);
+        accessibility::markHeading(heading);
+        column->addWidget(heading);
     }
 }
 
@@ -116,8 +119,15 @@ void addImage(QVBoxLayout *column, const KeltoPlace &item, bool compact,
             src, compact ? NetworkImage::Sizing::Height : NetworkImage::Sizing::Natural,
             kStripPictureHeight);
         picture->setObjectName(QStringLiteral("kelto-place-image-") + KeltoPlaces::id(item));
-        picture->setAccessibleName(text(item, QStringLiteral("alt")));
         const QString link = text(item, QStringLiteral("link"));
+        // A picture that opens a link needs a name even when the server gave no "alt".
+        QString name = text(item, QStringLiteral("alt"));
+        for (const char *key : {"caption", "title"}) {
+            if (name.isEmpty()) {
+                name = text(item, QLatin1String(key));
+            }
+        }
+        picture->setAccessibleName(clipped(name.isEmpty() ? link : name));
         if (!link.isEmpty()) {
             picture->setClickable(true);
             QObject::connect(picture, &NetworkImage::clicked, picture,
@@ -203,6 +213,8 @@ public:
         m_bar = new QScrollBar(Qt::Horizontal, this);
         m_bar->setObjectName(QStringLiteral("kelto-place-cards-bar"));
         m_bar->setFocusPolicy(Qt::NoFocus);
+        // The cards take the focus; the row follows it.
+        setFocusPolicy(Qt::NoFocus);
         QScrollBar *inner = horizontalScrollBar();
         connect(inner, &QScrollBar::rangeChanged, m_bar, [this](int low, int high) {
             m_bar->setRange(low, high);
@@ -326,6 +338,8 @@ KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *pare
             auto *glyph = new QLabel(place_parts::clipped(icon).left(16));
             glyph->setTextFormat(Qt::PlainText);
             glyph->setFont(big);
+            // The card's title names it; the emoji is decoration.
+            accessibility::markDecorative(glyph);
             column->addWidget(glyph);
         }
     }
@@ -342,7 +356,7 @@ KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *pare
         column->addStretch(1);
     }
 
-    setAccessibleName(title.isEmpty() ? body : title);
+    setAccessibleName(title.isEmpty() ? (body.isEmpty() ? m_link : body) : title);
     setFocusRingRadius(12);
     setClickable(!m_link.isEmpty());
     connect(this, &ClickableCard::clicked, this, [this] { KeltoPlaces::open(m_link); });

@@ -3,10 +3,14 @@
 #include "link/kelto_link_text.h"
 #include "link/kelto_place_parts.h"
 #include "theme/palette.h"
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
+#include "widgets/tab_chain.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -156,6 +160,8 @@ KeltoPlaceStrip::KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWid
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The items' controls take the focus; the strip follows it.
+    setFocusPolicy(Qt::NoFocus);
 
     // A line on the side that faces the page, on the strip itself so it stays while the
     // content scrolls.
@@ -266,26 +272,49 @@ KeltoPlacePopup::KeltoPlacePopup(const KeltoPlace &item, QWidget *parent) : QWid
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("kelto-places-popup-panel"));
+    // To assistive tools the panel is a dialog over the window, named by what it shows.
+    accessibility::setRole(m_panel, QAccessible::Dialog);
+    for (const char *key : {"title", "text", "alt", "caption", "label"}) {
+        if (m_panel->accessibleName().isEmpty()) {
+            m_panel->setAccessibleName(KeltoPlaces::text(item, QLatin1String(key)).left(200));
+        }
+    }
     auto *frame = new QVBoxLayout(m_panel);
     frame->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea;
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_item = new KeltoPlaceItem(item, false);
     m_scroll->setWidget(m_item);
     frame->addWidget(m_scroll);
     m_item->installEventFilter(this);
     m_panel->installEventFilter(this);
-    // The keyboard belongs to the pop-up while it is up, as the mouse does.
-    setFocusPolicy(Qt::StrongFocus);
     placePanel();
 }
 
 void KeltoPlacePopup::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    setFocus(Qt::PopupFocusReason);
+    // The keyboard belongs to the pop-up while it is up, as the mouse does: its first
+    // control takes the focus, and Tab stays among its controls (the host sees to that).
+    const QList<QWidget *> stops = tabchain::stops(this);
+    if (!stops.isEmpty()) {
+        tabchain::focusStop(stops.constFirst(), Qt::PopupFocusReason);
+    }
+}
+
+void KeltoPlacePopup::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        // As the close button does: the store rebuilds the views, which removes this one.
+        QMetaObject::invokeMethod(
+            qApp, [id = m_item->id()] { KeltoPlaces::close(id); }, Qt::QueuedConnection);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void KeltoPlacePopup::placePanel()

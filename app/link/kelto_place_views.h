@@ -87,7 +87,7 @@ private:
 };
 
 // The pop-up: a dim layer over the whole window with one item, in full, in a panel at its
-// middle. Clicks on the layer do nothing; only the item's close button removes it.
+// middle. Clicks on the layer do nothing; the item's close button or Escape removes it.
 class KeltoPlacePopup final : public QWidget
 {
     Q_OBJECT
@@ -105,6 +105,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Escape closes the pop-up, as its close button does.
+    void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "kelto_places_host.h"
 
 #include "link/kelto_place_views.h"
+#include "widgets/tab_chain.h"
 
 #include <QResizeEvent>
 #include <QVBoxLayout>
@@ -61,12 +62,23 @@ void KeltoPlacesHost::rebuild()
     replaceStrip(m_bottom, m_shownBottom, bottom, false);
 
     if (popup != m_shownPopup || (popup && !m_popup)) {
+        QWidget *focused = tabchain::focused();
+        const bool focusInPopup = m_popup && focused && m_popup->isAncestorOf(focused);
+        if (!m_popup && focused && isAncestorOf(focused)) {
+            m_focusBeforePopup = focused;
+        }
         discard(m_popup);
         m_shownPopup = popup;
         if (popup) {
             m_popup = new KeltoPlacePopup(*popup, this);
             m_popup->setGeometry(rect());
             m_popup->show();
+        } else if (focusInPopup || (focused && !focused->isVisible())) {
+            if (m_focusBeforePopup && m_focusBeforePopup->isVisible()) {
+                tabchain::focusStop(m_focusBeforePopup, Qt::PopupFocusReason);
+            } else if (m_content) {
+                m_content->setFocus(Qt::PopupFocusReason);
+            }
         }
     }
     if (m_popup) {
@@ -93,6 +105,19 @@ void KeltoPlacesHost::replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<Kelto
         m_column->addWidget(strip);
     }
     strip->fitTo(height());
+}
+
+bool KeltoPlacesHost::focusNextPrevChild(bool next)
+{
+    if (m_popup) {
+        return tabchain::cycle(tabchain::stops(m_popup), next);
+    }
+    QList<QWidget *> stops;
+    for (QWidget *part : {static_cast<QWidget *>(m_top.data()), m_content.data(),
+                          static_cast<QWidget *>(m_bottom.data())}) {
+        stops += tabchain::stops(part);
+    }
+    return tabchain::cycle(stops, next);
 }
 
 void KeltoPlacesHost::resizeEvent(QResizeEvent *event)

@@ -25,6 +25,9 @@ public:
     KeltoPlacePopup *popup() const { return m_popup; }
 
 protected:
+    // Tab and Shift+Tab go round the top strip, the page and the bottom strip in reading
+    // order, or round the pop-up alone while it is up.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -41,4 +44,6 @@ private:
     QList<KeltoPlace> m_shownTop;
     QList<KeltoPlace> m_shownBottom;
     std::optional<KeltoPlace> m_shownPopup;
+    // Where the focus was when the pop-up took it; it goes back there when the pop-up goes.
+    QPointer<QWidget> m_focusBeforePopup;
 };

@@ -4,13 +4,16 @@
 #include "link/kelto_place_views.h"
 #include "link/kelto_places_host.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/hud_paint.h"
 #include "widgets/icons.h"
+#include "widgets/tab_chain.h"
 
 #include <QAction>
 #include <QGestureEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPinchGesture>
@@ -35,6 +38,19 @@ constexpr int kBadgePadY = 7;
 constexpr int kBadgeIcon = 18;
 constexpr int kBadgeGap = 6;
 constexpr int kBadgeShadow = 6; // room for the raised look around the chip
+
+// The page's own Tab handling ends at the page's edge; from there the view decides.
+class ZoomProxy final : public QGraphicsProxyWidget
+{
+public:
+    explicit ZoomProxy(KeltoZoom *view) : m_view(view) {}
+
+protected:
+    bool focusNextPrevChild(bool next) override { return m_view->moveFocus(next); }
+
+private:
+    KeltoZoom *m_view;
+};
 
 QFont badgeFont()
 {
@@ -141,7 +157,10 @@ KeltoZoom::KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale, QWi
     // pans past its edges), so nothing behind the view needs painting.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAutoFillBackground(false);
+    // The view holds the application's keyboard focus for the page inside; to assistive
+    // tools it is only the page's container.
     setFocusPolicy(Qt::StrongFocus);
+    accessibility::install();
 
     auto *scene = new QGraphicsScene(this);
     setScene(scene);
@@ -150,7 +169,9 @@ KeltoZoom::KeltoZoom(KeltoZoomState &state, QWidget *child, double maxScale, QWi
     // and magnified with the page. As real windows they open above everything, at the place
     // the page maps to on the screen.
     child->setParent(nullptr, Qt::Window | Qt::BypassGraphicsProxyWidget);
-    m_proxy = scene->addWidget(child);
+    m_proxy = new ZoomProxy(this);
+    m_proxy->setWidget(child);
+    scene->addItem(m_proxy);
     m_proxy->setPos(0, 0);
     m_proxy->setFocus();
 
@@ -291,6 +312,34 @@ void KeltoZoom::wheelEvent(QWheelEvent *event)
         return;
     }
     QGraphicsView::wheelEvent(event);
+}
+
+bool KeltoZoom::event(QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        // With a control focused inside, the page hands Tab on (a text box may keep it); with
+        // none, the view moves the focus itself.
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && m_content &&
+            !m_content->focusWidget()) {
+            const bool next = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+            if (focusNextPrevChild(next)) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QGraphicsView::event(event);
+}
+
+bool KeltoZoom::focusNextPrevChild(bool next)
+{
+    if (isWindow() || !parentWidget()) {
+        return tabchain::cycle(tabchain::stops(this), next);
+    }
+    // Past the page: the controls around the view, as the parents order them.
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool KeltoZoom::viewportEvent(QEvent *event)

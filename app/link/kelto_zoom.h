@@ -82,7 +82,13 @@ public:
     void zoomBy(double factor, const QPointF &focus);
     void zoomBy(double factor);
 
+    // Tab or Shift+Tab from the page: the next control of the page, or past its end to the
+    // controls around the view (a view of its own wraps round inside the page).
+    bool moveFocus(bool next) { return focusNextPrevChild(next); }
+
 protected:
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     bool viewportEvent(QEvent *event) override;

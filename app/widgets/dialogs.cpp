@@ -324,6 +324,14 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate i
         next->setIcon(icons::icon(QStringLiteral("chevron_right"), p.accent));
         next->setAccessibleName(QStringLiteral("Next month"));
     }
+    // The month arrows and the month and year buttons are Tab stops too (the toolkit leaves
+    // them to the mouse), and the day grid is named like the calendar.
+    for (auto *button : calendar->findChildren<QToolButton *>()) {
+        button->setFocusPolicy(Qt::TabFocus);
+    }
+    if (auto *days = calendar->findChild<QWidget *>(QStringLiteral("qt_calendar_calendarview"))) {
+        days->setAccessibleName(title);
+    }
     dialog->addContent(calendar);
     dialog->finishWith(QStringLiteral("OK"), QStringLiteral("Cancel"));
     // Enter or a double click on a day picks it.

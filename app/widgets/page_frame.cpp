@@ -1,5 +1,6 @@
 #include "page_frame.h"
 
+#include "widgets/accessibility.h"
 #include "widgets/hud_background.h"
 #include "widgets/page_stack.h"
 #include "widgets/retranslate.h"
@@ -30,7 +31,13 @@ PageFrame::PageFrame(std::function<QString()> title, QWidget *parent)
     m_column->addWidget(m_scroll, 1);
     outer->addWidget(new HudBackground(page));
 
-    retranslate::bind(this, [this] { m_bar->setTitle(m_title()); });
+    // To assistive tools a page is a pane named by its title.
+    accessibility::setRole(this, QAccessible::Pane);
+    retranslate::bind(this, [this] {
+        const QString title = m_title();
+        m_bar->setTitle(title);
+        setAccessibleName(accessibility::withoutEmoji(title));
+    });
 }
 
 void PageFrame::addAction(QWidget *action)

@@ -2,6 +2,7 @@
 
 #include "i18n/i18n.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/icons.h"
 
 #include <QEvent>
@@ -19,6 +20,7 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
     m_title->setObjectName(QStringLiteral("title-bar-title"));
     hud::setTextStyle(m_title, HudText::BarTitle);
     m_title->setMinimumHeight(36);
+    accessibility::markHeading(m_title);
     m_row->addWidget(m_title, 1);
 }
 

@@ -1,6 +1,7 @@
 // Renders the views of the visual kit into PNG files, one file per view.
 
 #include "../offline_app.h"
+#include "gallery_views.h"
 #include "hub_app.h"
 #include "link/kelto_place_parts.h"
 #include "link/kelto_place_views.h"
@@ -107,6 +108,9 @@ QWidget *controls()
     auto *filled = new QLineEdit(QStringLiteral("Asha Rao"));
     auto *disabled = new QLineEdit(QStringLiteral("Disabled"));
     disabled->setEnabled(false);
+    field->setAccessibleName(QStringLiteral("Name"));
+    filled->setAccessibleName(QStringLiteral("Full name"));
+    disabled->setAccessibleName(QStringLiteral("Disabled"));
     auto *combo = new QComboBox;
     combo->addItems({QStringLiteral("Pune"), QStringLiteral("Delhi")});
     fields->addWidget(field);
@@ -143,8 +147,11 @@ QWidget *controls()
     chips->addWidget(segments);
     auto *switchOn = new HudSwitch;
     switchOn->setChecked(true);
+    switchOn->setAccessibleName(QStringLiteral("Switch on"));
     chips->addWidget(switchOn);
-    chips->addWidget(new HudSwitch);
+    auto *switchOff = new HudSwitch;
+    switchOff->setAccessibleName(QStringLiteral("Switch off"));
+    chips->addWidget(switchOff);
     chips->addWidget(new QCheckBox(QStringLiteral("Check box")));
     column->addWidget(chipsBox);
 
@@ -171,6 +178,7 @@ QWidget *controls()
     rail->addItems(
         {QStringLiteral("Overview"), QStringLiteral("People"), QStringLiteral("Stores")});
     rail->setCurrentRow(0);
+    rail->setAccessibleName(QStringLiteral("Sections"));
     rail->setFixedSize(160, 150);
     row->addWidget(rail);
     auto *card = new QFrame;
@@ -290,7 +298,9 @@ QWidget *zoomed(KeltoZoomState &state)
     column->addWidget(new TitleBar(QStringLiteral("Magnified page")));
     column->addWidget(label(QStringLiteral("Text stays sharp at 250 %."), HudText::Body));
     auto *row = new QHBoxLayout;
-    row->addWidget(new QLineEdit(QStringLiteral("Typing works")));
+    auto *typing = new QLineEdit(QStringLiteral("Typing works"));
+    typing->setAccessibleName(QStringLiteral("Text"));
+    row->addWidget(typing);
     row->addWidget(hud::filledButton(QStringLiteral("Press"), QStringLiteral("check")));
     column->addLayout(row);
     column->addWidget(new StatCard(QStringLiteral("Members"), QStringLiteral("1,284"),
@@ -463,6 +473,77 @@ QWidget *jsonTable()
 
 } // namespace
 
+QList<GalleryView> galleryViews()
+{
+    const auto opened = [](const std::function<void()> &open, const char *name) {
+        return [open, name]() -> QWidget * {
+            open();
+            settle();
+            return openedDialog(QLatin1String(name));
+        };
+    };
+    const QDate today(2026, 12, 8);
+    return {
+        {QStringLiteral("controls"), controls},
+        {QStringLiteral("panels"), panels},
+        {QStringLiteral("stat cards"), statCards},
+        {QStringLiteral("grid"), gridAt},
+        {QStringLiteral("empty state"),
+         [] {
+             return onBackground(new EmptyState(QStringLiteral("inbox"),
+                                                QStringLiteral("No findings for these days.")));
+         }},
+        {QStringLiteral("notice"),
+         [] {
+             return noticeWindow(false);
+         }},
+        {QStringLiteral("notice persistent"),
+         [] {
+             return noticeWindow(true);
+         }},
+        {QStringLiteral("dialog"), dialog},
+        {QStringLiteral("loader states"), loaderStates},
+        {QStringLiteral("form"),
+         [] {
+             return form(false);
+         }},
+        {QStringLiteral("form busy"),
+         [] {
+             return form(true);
+         }},
+        {QStringLiteral("dialog confirm"),
+         opened(
+             [] {
+                 dialogs::confirm(nullptr, QStringLiteral("Suspend this store?"),
+                                  QStringLiteral("Its shop closes for customers."));
+             },
+             "dialog-confirm")},
+        {QStringLiteral("dialog ask"), opened(
+                                           [] {
+                                               dialogs::askText(nullptr, QStringLiteral("Reply"),
+                                                                QStringLiteral("Your answer"));
+                                           },
+                                           "dialog-ask")},
+        {QStringLiteral("dialog date"), opened(
+                                            [today] {
+                                                dialogs::pickDate(nullptr, QStringLiteral("From"),
+                                                                  today, today.addDays(-1),
+                                                                  today.addDays(3650));
+                                            },
+                                            "dialog-date")},
+        {QStringLiteral("place strip"), placeStrip},
+        {QStringLiteral("json table"), jsonTable},
+        {QStringLiteral("zoom"),
+         [] {
+             auto *state = new KeltoZoomState;
+             QWidget *zoom = zoomed(*state);
+             state->setParent(zoom);
+             return zoom;
+         }},
+    };
+}
+
+#ifndef NUVORA_GALLERY_VIEWS_ONLY
 void saveElderViews();
 
 int main(int argc, char *argv[])
@@ -510,6 +591,7 @@ int main(int argc, char *argv[])
     saveElderViews();
     return 0;
 }
+#endif
 
 // ---- Elder mode: the screen at 1280 × 720 in English and Hindi, at A+ and at A++ (offline,
 // so without the panchang lines).
