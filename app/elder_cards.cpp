@@ -381,6 +381,13 @@ void ElderFamilyCard::render()
         return;
     }
     m_shown = people;
+    // The keyboard stays in the list: a removed row hands the focus to the one in its place.
+    int focused = -1;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i)->isAncestorOf(focusWidget()) || m_rows.at(i)->hasFocus()) {
+            focused = i;
+        }
+    }
     // Taken out at once, deleted later: its delete button may be what changed the list.
     for (ElderPersonRow *row : std::as_const(m_rows)) {
         row->hide();
@@ -397,6 +404,11 @@ void ElderFamilyCard::render()
         });
         m_rowsLayout->addWidget(row);
         m_rows.append(row);
+    }
+    if (focused >= 0) {
+        QWidget *next = m_rows.isEmpty() ? static_cast<QWidget *>(m_add)
+                                         : m_rows.at(qMin(focused, int(m_rows.size()) - 1));
+        next->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -263,9 +263,11 @@ QCoro::Task<> ElderScreenState::fetchCities()
 QCoro::Task<> ElderScreenState::panchang()
 {
     QPointer<ElderScreenState> self(this);
+    const QString city = m_city;
     const fetch::Result result = co_await fetch::send(elderRequest(
-        QStringLiteral("/api/v1/astro/panchang?city=") + formValue(m_city), kPanchangBodyBytes));
-    if (!self) {
+        QStringLiteral("/api/v1/astro/panchang?city=") + formValue(city), kPanchangBodyBytes));
+    // A reply for a city chosen before the current one would show under the wrong name.
+    if (!self || city != m_city) {
         co_return;
     }
     const std::optional<QJsonObject> object = replyObject(result);

@@ -298,6 +298,24 @@ private slots:
         QVERIFY(screen->state().panchangInfo());
     }
 
+    void anOlderCitysLateReplyIsDropped()
+    {
+        Elder elder;
+        elder.server.onHandler(kPanchangPath, [](const ScriptedServer::Request &request) {
+            const QString city = request.query.queryItemValue("city");
+            const QByteArray body =
+                "{\"p\":{\"vara\":\"Monday\",\"tithi\":\"" + city.toUtf8() + "\"}}";
+            // Delhi's reply comes after Mumbai's.
+            return city == u"Delhi" ? Answer::json(body).withDelay(300) : Answer::json(body);
+        });
+        auto screen = elder.open();
+        screen->state().chooseCity(QStringLiteral("Mumbai"));
+        QTRY_COMPARE(elder.server.requestCount(kPanchangPath), 2);
+        QTRY_VERIFY(screen->state().panchangInfo());
+        QTest::qWait(400);
+        QCOMPARE(screen->state().panchangInfo()->value("tithi").toString(), QString("Mumbai"));
+    }
+
     void aStoredCityMissingFromTheListIsThePlaceholder()
     {
         Elder elder;
@@ -429,8 +447,11 @@ private slots:
         QVERIFY(screen->state().addPerson("P5", "", "12345678"));
         QVERIFY(!family->addButton()->isVisible());
         QCOMPARE(family->rows().size(), 6);
-        family->rows().at(2)->removeButton()->click();
+        QApplication::setActiveWindow(screen.get());
+        family->rows().at(2)->removeButton()->setFocus();
+        QTest::keyClick(family->rows().at(2)->removeButton(), Qt::Key_Space);
         QTRY_VERIFY(family->addButton()->isVisible());
+        QTRY_COMPARE(QApplication::focusWidget(), family->rows().at(2));
         QCOMPARE(screen->state().people().size(), 5);
         QCOMPARE(screen->state().people().at(2).name, QStringLiteral("P3"));
     }
