@@ -13,6 +13,7 @@
 #include "widgets/page_frame.h"
 #include "widgets/retranslate.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -239,17 +240,19 @@ void MyselfScreen::render()
 
     // The form: the code step replaces the user name and password.
     const bool codeStep = m_state->mfaToken().has_value();
+    const bool enteringCode = codeStep && m_code->isHidden();
+    const bool focusInForm = m_form->isAncestorOf(QApplication::focusWidget());
     for (const QString &key : {QStringLiteral("myself-user"), QStringLiteral("myself-pass")}) {
         m_form->field(key)->setVisible(!codeStep);
         m_form->labelOf(key)->setVisible(!codeStep);
     }
     m_code->setVisible(codeStep);
     m_form->labelOf(QStringLiteral("myself-code"))->setVisible(codeStep);
+    if (enteringCode && focusInForm) {
+        m_code->setFocus(); // the keyboard carries on where the code goes
+    }
     m_form->setBusy(m_state->isBusy());
     m_form->setError(listShown ? QString() : m_state->error());
-    if (codeStep && m_formPage->isVisible() && !m_code->hasFocus() && m_user->hasFocus()) {
-        m_code->setFocus();
-    }
 
     if (listShown) {
         renderInsights();

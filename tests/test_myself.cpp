@@ -429,11 +429,14 @@ private slots:
         auto *pass = screen->form()->fieldAs<QLineEdit>(QStringLiteral("myself-pass"));
         auto *code = screen->form()->fieldAs<QLineEdit>(QStringLiteral("myself-code"));
         QVERIFY(!code->isVisible());
+        user->setFocus();
         QTest::keyClicks(user, QStringLiteral("  asha "));
+        pass->setFocus();
         QTest::keyClicks(pass, QStringLiteral(" secret "));
         QTest::keyClick(pass, Qt::Key_Return);
         QTRY_VERIFY(code->isVisible());
         QVERIFY(!user->isVisible() && !pass->isVisible());
+        QVERIFY(code->hasFocus());
         const QJsonObject login =
             QJsonDocument::fromJson(m_server->requests(kLogin).first().body).object();
         QCOMPARE(login.value(QStringLiteral("username")).toString(), QStringLiteral("asha"));
