@@ -12,6 +12,7 @@
 #include "scripted_server.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/focus_ring.h"
 #include "widgets/page_frame.h"
 #include "widgets/page_stack.h"
 #include "widgets/tab_chain.h"
@@ -21,9 +22,11 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialog>
+#include <QFocusFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -464,6 +467,35 @@ private slots:
                                     QStringLiteral("Close")}));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(tabchain::focused()->accessibleName(), QStringLiteral("Bottom"));
+    }
+
+    // Every focused control shows the ring, a page's inside the zoom view too; fields and
+    // cards have their own.
+    void focusedControlShowsTheRing()
+    {
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *press = new QPushButton(QStringLiteral("Press"));
+        auto *tool = new QToolButton;
+        tool->setText(QStringLiteral("Tool"));
+        tool->setFocusPolicy(Qt::StrongFocus);
+        auto *field = new QLineEdit;
+        column->addWidget(press);
+        column->addWidget(tool);
+        column->addWidget(field);
+        KeltoZoomState state;
+        Frame frame(new KeltoZoom(state, new PageStack(page)));
+        frame.resize(400, 300);
+        showActive(&frame);
+        for (QWidget *control : {static_cast<QWidget *>(press), static_cast<QWidget *>(tool)}) {
+            tabchain::focusStop(control, Qt::TabFocusReason);
+            QTRY_COMPARE(focusring::ringedWidget(), control);
+            auto *ring = control->parentWidget()->findChild<QFocusFrame *>();
+            QVERIFY(ring && ring->isVisible());
+            QVERIFY(ring->geometry().contains(control->geometry()));
+        }
+        tabchain::focusStop(field, Qt::TabFocusReason);
+        QTRY_COMPARE(focusring::ringedWidget(), nullptr);
     }
 
     // The page's scrolling area is as tall as its content, or as the window when that is less.

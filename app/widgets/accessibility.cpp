@@ -1,5 +1,7 @@
 #include "widgets/accessibility.h"
 
+#include "widgets/focus_ring.h"
+
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -416,6 +418,7 @@ void install()
     }
     installed = true;
     QAccessible::installFactory(&appAccessible);
+    focusring::install();
     // Windows made before (the program's own window) and the application itself were
     // perhaps already described by the toolkit.
     forget(qApp);

@@ -18,9 +18,9 @@ class QWidget;
 //   and a container can be given a role (a page, a dialog-like panel).
 namespace accessibility {
 
-// Installs the interfaces above for the whole process. Call it before the widgets are
-// created: the toolkit keeps the interface it made first for each widget. Safe to call
-// again.
+// Installs the interfaces above for the whole process, and the focus ring (focus_ring.h).
+// Call it before the widgets are created: the toolkit keeps the interface it made first for
+// each widget. Safe to call again.
 void install();
 
 // The label is a heading; its name leaves out decorative emoji (they stay on screen).
