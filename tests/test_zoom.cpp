@@ -2,8 +2,8 @@
 #include "hub_app.h"
 #include "i18n/i18n.h"
 #include "link/kelto_zoom.h"
-#include "widgets/page_stack.h"
 #include "theme/theme.h"
+#include "widgets/page_stack.h"
 
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>
