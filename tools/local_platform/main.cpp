@@ -54,9 +54,14 @@ int main(int argc, char *argv[])
         QStringLiteral("tls-cert"),
         QStringLiteral("PEM certificate of the https listener (default: the test certificate)."),
         QStringLiteral("file"));
+    const QCommandLineOption allPlacementsOption(
+        QStringLiteral("all-placements"),
+        QStringLiteral("Serve an item of every placement type (default: a normal day, one item at "
+                       "the top, one at the foot and one pop-up)."));
     const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
                                           QStringLiteral("PEM private key of --tls-cert."),
                                           QStringLiteral("file"));
+    parser.addOption(allPlacementsOption);
     parser.addOptions({portOption, hostOption, dataOption, offerUpdateOption, tlsPortOption,
                        updateFromOption, tlsCertOption, tlsKeyOption});
     // The demo accounts' secrets are settings of this server, never of the app.
@@ -117,7 +122,7 @@ int main(int argc, char *argv[])
         }
     }
     addRegistryRoutes(server, sample);
-    addPlacementsRoutes(server, sample);
+    addPlacementsRoutes(server, sample, parser.isSet(allPlacementsOption));
     addContentRoutes(server, sample);
     addAstroRoutes(server);
     addDesignRoutes(server, sample);

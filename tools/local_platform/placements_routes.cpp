@@ -7,10 +7,13 @@
 #include <QHttpServer>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSet>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -131,7 +134,30 @@ QString baseOf(const QHttpServerRequest &request)
         .toString();
 }
 
-QHttpServerResponse placements(const Sample &sample, const QHttpServerRequest &request)
+// What a person meets on a normal day: one item at the top, one at the foot and one pop-up.
+const QSet<QString> &normalDay()
+{
+    static const QSet<QString> ids{QStringLiteral("festival-countdown"),
+                                   QStringLiteral("thought-of-the-day"),
+                                   QStringLiteral("welcome-note")};
+    return ids;
+}
+
+QByteArray onlyNormalDay(const QByteArray &bytes)
+{
+    QJsonObject reply = QJsonDocument::fromJson(bytes).object();
+    QJsonArray kept;
+    const QJsonArray items = reply.value(QStringLiteral("items")).toArray();
+    for (const QJsonValue &item : items) {
+        if (normalDay().contains(item.toObject().value(QStringLiteral("id")).toString())) {
+            kept.append(item);
+        }
+    }
+    reply.insert(QStringLiteral("items"), kept);
+    return QJsonDocument(reply).toJson(QJsonDocument::Compact);
+}
+
+QHttpServerResponse placements(const Sample &sample, const QHttpServerRequest &request, bool all)
 {
     const QUrlQuery query = request.query();
     // Only the hub has placements; any other app gets an empty list.
@@ -149,17 +175,19 @@ QHttpServerResponse placements(const Sample &sample, const QHttpServerRequest &r
     if (!bytes) {
         return notFoundReply();
     }
-    return jsonBytesReply(QByteArray(*bytes).replace("{base}", baseOf(request).toUtf8()));
+    const QByteArray shown = all ? *bytes : onlyNormalDay(*bytes);
+    return jsonBytesReply(QByteArray(shown).replace("{base}", baseOf(request).toUtf8()));
 }
 
 } // namespace
 
-void addPlacementsRoutes(QHttpServer &server, const Sample &sample)
+void addPlacementsRoutes(QHttpServer &server, const Sample &sample, bool all)
 {
     pictures(); // drawn before the first request, not during it
-    server.route(
-        QStringLiteral("/api/v1/apps/placements"), QHttpServerRequest::Method::Get,
-        [&sample](const QHttpServerRequest &request) { return placements(sample, request); });
+    server.route(QStringLiteral("/api/v1/apps/placements"), QHttpServerRequest::Method::Get,
+                 [&sample, all](const QHttpServerRequest &request) {
+                     return placements(sample, request, all);
+                 });
     server.route(QStringLiteral("/static/placements/<arg>"), QHttpServerRequest::Method::Get,
                  [](const QString &file) {
                      const QString name =

@@ -26,7 +26,8 @@ struct UpdateSettings
 void addHealthRoutes(QHttpServer &server);
 void addRegistryRoutes(QHttpServer &server, const Sample &sample);
 // The placement lists for the hub and the pictures they show, drawn at start.
-void addPlacementsRoutes(QHttpServer &server, const Sample &sample);
+// `all`: an item of every type; otherwise a normal day (one top, one foot, one pop-up).
+void addPlacementsRoutes(QHttpServer &server, const Sample &sample, bool all);
 // The hub's content manifest and files from data/app-content/hub.
 void addContentRoutes(QHttpServer &server, const Sample &sample);
 // Elder mode's city list and a panchang for each city, worked out for today.
