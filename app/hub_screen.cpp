@@ -9,6 +9,7 @@
 #include "link/kelto_link_text.h"
 #include "link/kelto_name_plate.h"
 #include "link/kelto_registry.h"
+#include "myself_screen.h"
 #include "theme/theme.h"
 #include "widgets/hud_paint.h"
 #include "widgets/icons.h"
@@ -245,7 +246,11 @@ QWidget *HubScreen::buildBody()
                                                    "and the next step. Only you see it."),
                                     17, QColor(), QColor()});
     myself->setObjectName(QStringLiteral("hub-myself"));
-    myself->setEnabled(false); // opens the insights once they exist
+    connect(myself, &HubModeCard::clicked, this, [this] {
+        if (PageStack *stack = PageStack::of(this)) {
+            stack->push(new MyselfScreen);
+        }
+    });
     column->addWidget(myself);
 
     m_apps = new HubAppList;

@@ -8,6 +8,7 @@
 #include "link/kelto_link.h"
 #include "link/kelto_place_views.h"
 #include "link/kelto_places_host.h"
+#include "myself_screen.h"
 #include "theme/theme.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_frame.h"
@@ -152,15 +153,19 @@ private slots:
         QCOMPARE(texts(), english);
     }
 
-    void elderCardOpensElderMode()
+    void modeCardsOpenTheirPages()
     {
         HubApp root;
         root.resize(1280, 720);
         root.show();
-        auto *elder = root.pages()->top()->findChild<ClickableCard *>("hub-elder");
-        QVERIFY(elder);
-        QTest::keyClick(elder, Qt::Key_Return);
-        QVERIFY(qobject_cast<ElderScreen *>(root.pages()->top()));
+        const auto open = [&root](const char *card) {
+            auto *view = root.pages()->top()->findChild<ClickableCard *>(card);
+            QTest::keyClick(view, Qt::Key_Return);
+            return root.pages()->top();
+        };
+        QVERIFY(qobject_cast<ElderScreen *>(open("hub-elder")));
+        root.pages()->back();
+        QVERIFY(qobject_cast<MyselfScreen *>(open("hub-myself")));
         root.pages()->back();
         QVERIFY(qobject_cast<HubScreen *>(root.pages()->top()));
     }
