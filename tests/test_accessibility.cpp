@@ -511,11 +511,13 @@ private slots:
         PageFrame page([] { return QStringLiteral("Page"); });
         auto *body = new QWidget;
         auto *column = new QVBoxLayout(body);
-        QLabel *last = nullptr;
+        QWidget *last = nullptr;
         for (int i = 0; i < rows; ++i) {
-            last = new QLabel(QStringLiteral("Row %1 with words that wrap when narrow").arg(i));
-            last->setWordWrap(true);
-            column->addWidget(last);
+            auto *label =
+                new QLabel(QStringLiteral("Row %1 with words that wrap when narrow").arg(i));
+            label->setWordWrap(true);
+            column->addWidget(label);
+            last = label;
         }
         page.setBody(body);
         page.resize(600, 500);
@@ -523,6 +525,33 @@ private slots:
         QScrollArea *area = page.scrollArea();
         const int content = last->geometry().bottom() + column->contentsMargins().bottom() + 1;
         QCOMPARE(body->height(), std::max(content, area->viewport()->height()));
+    }
+
+    // The home page on a wide window: its sections reflow into two columns, and the page
+    // ends where its last view does.
+    void homePageEndsWithItsContent()
+    {
+        auto *root = new HubApp;
+        Frame frame(root);
+        frame.resize(1280, 720);
+        showActive(&frame);
+        auto *home = qobject_cast<HubScreen *>(root->pages()->top());
+        QTRY_VERIFY(home && home->state().installed().has_value());
+        auto *area = root->pages()->findChild<QScrollArea *>(QStringLiteral("page-scroll"));
+        QVERIFY(area && area->widget());
+        QWidget *body = area->widget();
+        QTRY_VERIFY(body->height() > area->viewport()->height()); // a page that scrolls
+        int bottom = 0;
+        const QList<QWidget *> views = body->findChildren<QWidget *>();
+        for (QWidget *view : views) {
+            if (view->isVisible() && view->findChildren<QWidget *>().isEmpty()) {
+                bottom = std::max(bottom, view->mapTo(body, QPoint(0, view->height())).y());
+            }
+        }
+        QVERIFY2(
+            body->height() <= bottom + 48,
+            qPrintable(
+                QStringLiteral("%1 tall, content ends at %2").arg(body->height()).arg(bottom)));
     }
 
 private:

@@ -10,7 +10,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QShortcut>
-#include <QStackedWidget>
+#include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,6 +25,32 @@ QWidget *centred(QWidget *view)
     column->addStretch(1);
     return page;
 }
+
+// The states one over the other, as tall as the one shown: a stack is otherwise at least as
+// tall as its tallest page at its narrowest, so a page of content that reflows (a grid)
+// would leave a long empty end to scroll through.
+class StateLayout final : public QStackedLayout
+{
+public:
+    explicit StateLayout(QWidget *parent) : QStackedLayout(parent)
+    {
+        connect(this, &QStackedLayout::currentChanged, this, [this] { invalidate(); });
+    }
+
+    bool hasHeightForWidth() const override
+    {
+        return currentWidget() && currentWidget()->hasHeightForWidth();
+    }
+    int heightForWidth(int width) const override
+    {
+        QWidget *shown = currentWidget();
+        if (!shown) {
+            return -1;
+        }
+        return shown->layout() ? shown->layout()->totalHeightForWidth(width)
+                               : shown->heightForWidth(width);
+    }
+};
 
 void setMessage(EmptyState *view, const QString &icon, const QString &message)
 {
@@ -56,8 +82,9 @@ LoaderView::LoaderView(PageState *state, QWidget *content, QWidget *parent, KitT
     top->addWidget(m_reload);
     column->addLayout(top);
 
-    m_stack = new QStackedWidget;
-    column->addWidget(m_stack, 1);
+    auto *states = new QWidget;
+    m_stack = new StateLayout(states);
+    column->addWidget(states, 1);
 
     m_ring = new ProgressRing(36);
     m_loadingPage = centred(m_ring);

@@ -9,7 +9,7 @@
 class EmptyState;
 class HudButton;
 class ProgressRing;
-class QStackedWidget;
+class QStackedLayout;
 class QToolButton;
 
 // Renders a page's state: a progress ring while it loads, an error view with the message and
@@ -52,7 +52,7 @@ private:
 
     QPointer<PageState> m_state;
     KitText m_text;
-    QStackedWidget *m_stack;
+    QStackedLayout *m_stack;
     QWidget *m_loadingPage;
     ProgressRing *m_ring;
     QWidget *m_errorPage;
