@@ -28,6 +28,10 @@ const QList<KeyedFunction> &keyedFunctions()
         {"shownText", {0}, Lookup::BuiltIn},
         // elder_cards: a card's heading.
         {"setHeading", {2}, Lookup::Catalog},
+        // admin: the console's empty views, sign-in texts and live buttons.
+        {"emptyView", {1}, Lookup::Catalog},
+        {"centredText", {2}, Lookup::Catalog},
+        {"liveButton", {1}, Lookup::Catalog},
     };
     return functions;
 }
