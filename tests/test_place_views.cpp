@@ -187,6 +187,19 @@ private slots:
         QTest::newRow("image caption alone")
             << QByteArray("{'id':'x','type':'image','caption':'Cap'}") << QStringList({"Cap"})
             << "";
+        // Control characters stall text shaping and show as noise: only line breaks and tabs stay.
+        QTest::newRow("control characters removed")
+            << QByteArray("{'id':'x','title':'A\\u0003B','text':'C\\u0001\\u0007D\\nE\\tF'}")
+            << QStringList({"AB", "CD\nE\tF"}) << "";
+        QTest::newRow("quote of control characters")
+            << QByteArray("{'id':'x','type':'quote','text':'Hi" +
+                          QByteArray("\\u0003").repeated(4000) + "','by':'\\u001bMa'}")
+            << QStringList({"“Hi”", "— Ma"}) << "";
+        QTest::newRow("title cut shorter than a body")
+            << QByteArray("{'id':'x','title':'" + QByteArray(1000, 't') + "','text':'" +
+                          QByteArray(3000, 'b') + "'}")
+            << QStringList({QString(299, 't') + QChar(0x2026), QString(1999, 'b') + QChar(0x2026)})
+            << "";
     }
     void plainAndUnknownTypes()
     {
@@ -481,6 +494,36 @@ private slots:
         QCOMPARE(cards.at(0)->accessibleName(), QString("Linked"));
         QTest::keyClick(cards.at(0), Qt::Key(key));
         QCOMPARE(app.links.opened, QList<QUrl>{QUrl("mailto:team@nuvora.example")});
+    }
+
+    // Layouts ask every card's texts for their height many times over; a row of long texts
+    // must lay each one out once per width, not once per question.
+    void longCardRowLaysOutEachTextOnce()
+    {
+        AppFixture app;
+        QByteArray cards;
+        const QByteArray longText = QByteArray("word ").repeated(400);
+        for (int i = 0; i < 100; ++i) {
+            cards +=
+                QByteArray(i ? "," : "") + "{'title':'" + longText + "','text':'" + longText + "'}";
+        }
+        const int before = ElidedText::layoutsForTest();
+        KeltoPlaceItem view(item("{'id':'k','type':'cards','items':[" + cards + "]}"), true);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const qsizetype texts = view.findChildren<ElidedText *>().size();
+        QCOMPARE(texts, 200);
+        // Once for the size hint's width, once for the width it got.
+        QVERIFY2(ElidedText::layoutsForTest() - before <= 2 * texts,
+                 qPrintable(QString::number(ElidedText::layoutsForTest() - before)));
+        const int shown = ElidedText::layoutsForTest();
+        for (const int width : {500, 700, 400, 650}) {
+            view.resize(width, 300);
+            QCoreApplication::processEvents();
+        }
+        // The cards keep their width, so the texts need no new layout.
+        QCOMPARE(ElidedText::layoutsForTest(), shown);
     }
 
     void cardTextIsCutWithAnEllipsis()

@@ -242,7 +242,9 @@ private slots:
     void tallPopupScrollsInsideTheWindow()
     {
         Rig rig;
-        rig.start({place("p", "popup", QString("Long title ").repeated(400))}, QSize(600, 400));
+        QJsonObject tall = place("p", "popup", QString("Long title ").repeated(30));
+        tall.insert("text", QString("Long words ").repeated(180)); // a body's 2,000 characters
+        rig.start({tall}, QSize(600, 400));
         const QRect panel = rig.host->popup()->panel()->geometry();
         QCOMPARE(panel.top(), 18);
         QCOMPARE(panel.height(), 400 - 36);

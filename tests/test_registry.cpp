@@ -201,6 +201,9 @@ private slots:
         QTest::newRow("one app") << ScriptedServer::Answer::json(registry({entry("alpha")}));
         QTest::newRow("time-out") << ScriptedServer::Answer::noAnswer();
         QTest::newRow("connection dropped") << ScriptedServer::Answer::dropConnection();
+        // Valid JSON, but longer than any registry should be: refused, not read.
+        QTest::newRow("body over 8 MiB")
+            << ScriptedServer::Answer::json(kTwoApps + QByteArray(8 * 1024 * 1024, ' '));
     }
     void failedFetchChangesNothing()
     {

@@ -1,6 +1,7 @@
 #include "kelto_place_parts.h"
 
 #include "link/kelto_place_countdown.h"
+#include "platform/readable_text.h"
 #include "platform/reply_reader.h"
 #include "theme/palette.h"
 #include "theme/theme.h"
@@ -29,13 +30,15 @@ constexpr int kStripCardHeight = 120;
 constexpr int kFullCardHeight = 190;
 constexpr int kCardGap = 10;
 
-QString clipped(QString value)
+// Server text made fit to show: bodies keep their 2,000 characters, names and titles less.
+QString body(const QString &value)
 {
-    if (value.size() > kMaxTextLength) {
-        value.truncate(kMaxTextLength);
-        value.append(QChar(0x2026));
-    }
-    return value;
+    return readableText(value, kMaxTextLength);
+}
+
+QString title(const QString &value)
+{
+    return readableText(value, kMaxTitleLength);
 }
 
 QFont fontOf(HudText role, bool italic = false)
@@ -45,10 +48,10 @@ QFont fontOf(HudText role, bool italic = false)
     return font;
 }
 
-// Server text is shown as plain text, never as markup.
+// Server text is shown as plain text, never as markup; `value` is already made readable.
 QLabel *textLabel(const QString &value, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(clipped(value));
+    auto *label = new QLabel(value);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
@@ -79,7 +82,7 @@ void paintWhite(QPushButton *button)
 HudButton *linkButton(const QString &label, const QString &link, hud::ButtonKind kind,
                       const QString &icon = {})
 {
-    auto *button = new HudButton(clipped(label), kind, icon);
+    auto *button = new HudButton(title(label), kind, icon);
     button->setEnabled(!link.isEmpty());
     QObject::connect(button, &QPushButton::clicked, button, [link] { KeltoPlaces::open(link); });
     return button;
@@ -102,9 +105,9 @@ void addAction(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColo
 
 void addTitle(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
 {
-    const QString title = text(item, QStringLiteral("title"));
-    if (!title.isEmpty()) {
-        QLabel *heading = textLabel(title, fontOf(HudText::MediumTitle), colors.foreground);
+    const QString shown = title(text(item, QStringLiteral("title")));
+    if (!shown.isEmpty()) {
+        QLabel *heading = textLabel(shown, fontOf(HudText::MediumTitle), colors.foreground);
         accessibility::markHeading(heading);
         column->addWidget(heading);
     }
@@ -127,7 +130,7 @@ void addImage(QVBoxLayout *column, const KeltoPlace &item, bool compact,
                 name = text(item, QLatin1String(key));
             }
         }
-        picture->setAccessibleName(clipped(name.isEmpty() ? link : name));
+        picture->setAccessibleName(title(name.isEmpty() ? link : name));
         if (!link.isEmpty()) {
             picture->setClickable(true);
             QObject::connect(picture, &NetworkImage::clicked, picture,
@@ -135,7 +138,7 @@ void addImage(QVBoxLayout *column, const KeltoPlace &item, bool compact,
         }
         column->addWidget(picture);
     }
-    const QString caption = text(item, QStringLiteral("caption"));
+    const QString caption = body(text(item, QStringLiteral("caption")));
     if (!caption.isEmpty()) {
         column->addWidget(textLabel(caption, fontOf(HudText::BodySmall), colors.foreground));
     }
@@ -143,11 +146,11 @@ void addImage(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 
 void addVideo(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
 {
-    QString title = text(item, QStringLiteral("title"));
-    if (title.isEmpty()) {
-        title = QStringLiteral("\u25B6");
+    QString name = text(item, QStringLiteral("title"));
+    if (name.isEmpty()) {
+        name = QStringLiteral("\u25B6");
     }
-    auto *button = linkButton(title, text(item, QStringLiteral("url")), hud::ButtonKind::Filled,
+    auto *button = linkButton(name, text(item, QStringLiteral("url")), hud::ButtonKind::Filled,
                               QStringLiteral("play_arrow"));
     button->setObjectName(QStringLiteral("kelto-place-video-") + KeltoPlaces::id(item));
     if (colors.hasBackground()) {
@@ -159,9 +162,8 @@ void addVideo(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColor
 void addCountdown(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
 {
     addTitle(column, item, colors);
-    auto *countdown =
-        new Countdown(text(item, QStringLiteral("until")),
-                      clipped(text(item, QStringLiteral("after"))), colors.foreground);
+    auto *countdown = new Countdown(text(item, QStringLiteral("until")),
+                                    body(text(item, QStringLiteral("after"))), colors.foreground);
     countdown->setObjectName(QStringLiteral("kelto-place-countdown-") + KeltoPlaces::id(item));
     column->addWidget(countdown);
     addAction(column, item, colors);
@@ -272,10 +274,10 @@ void addCards(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 
 void addQuote(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
 {
-    const QString quote = QStringLiteral("\u201C") + clipped(text(item, QStringLiteral("text"))) +
+    const QString quote = QStringLiteral("\u201C") + body(text(item, QStringLiteral("text"))) +
                           QStringLiteral("\u201D");
     column->addWidget(textLabel(quote, fontOf(HudText::MediumTitle, true), colors.foreground));
-    const QString by = text(item, QStringLiteral("by"));
+    const QString by = title(text(item, QStringLiteral("by")));
     if (!by.isEmpty()) {
         column->addWidget(textLabel(QStringLiteral("\u2014 ") + by, fontOf(HudText::BodySmall),
                                     colors.foreground));
@@ -285,9 +287,9 @@ void addQuote(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColor
 void addPlain(QVBoxLayout *column, const KeltoPlace &item, const KeltoPlaceColors &colors)
 {
     addTitle(column, item, colors);
-    const QString body = text(item, QStringLiteral("text"));
-    if (!body.isEmpty()) {
-        column->addWidget(textLabel(body, fontOf(HudText::Body), colors.foreground));
+    const QString shown = body(text(item, QStringLiteral("text")));
+    if (!shown.isEmpty()) {
+        column->addWidget(textLabel(shown, fontOf(HudText::Body), colors.foreground));
     }
     addAction(column, item, colors);
 }
@@ -327,7 +329,7 @@ KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *pare
     column->setSpacing(4);
 
     const QString img = rawText(card, QStringLiteral("img"));
-    const QString title = rawText(card, QStringLiteral("title"));
+    const QString title = place_parts::title(rawText(card, QStringLiteral("title")));
     if (!img.isEmpty()) {
         column->addWidget(new NetworkImage(img, NetworkImage::Sizing::Fill), 1);
     } else {
@@ -335,7 +337,7 @@ KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *pare
         if (!icon.isEmpty()) {
             QFont big = font();
             big.setPixelSize(24);
-            auto *glyph = new QLabel(place_parts::clipped(icon).left(16));
+            auto *glyph = new QLabel(place_parts::title(icon).left(16));
             glyph->setTextFormat(Qt::PlainText);
             glyph->setFont(big);
             // The card's title names it; the emoji is decoration.
@@ -348,7 +350,7 @@ KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *pare
     if (!title.isEmpty()) {
         column->addWidget(new ElidedText(title, 2, bold, p.text));
     }
-    const QString body = rawText(card, QStringLiteral("text"));
+    const QString body = place_parts::body(rawText(card, QStringLiteral("text")));
     if (img.isEmpty() && !body.isEmpty()) {
         column->addWidget(new ElidedText(body, 3, hudFont(HudText::BodySmall), p.muted));
     }
@@ -375,7 +377,7 @@ void KeltoPlaceCard::paintEvent(QPaintEvent *)
 
 ElidedText::ElidedText(const QString &text, int maxLines, const QFont &font, const QColor &color,
                        QWidget *parent)
-    : QWidget(parent), m_text(place_parts::clipped(text)), m_maxLines(std::max(1, maxLines)),
+    : QWidget(parent), m_text(place_parts::body(text)), m_maxLines(std::max(1, maxLines)),
       m_color(color)
 {
     setFont(font);
@@ -386,11 +388,27 @@ ElidedText::ElidedText(const QString &text, int maxLines, const QFont &font, con
     setSizePolicy(policy);
 }
 
+int ElidedText::s_layouts = 0;
+
 QStringList ElidedText::linesFor(int width) const
+{
+    // Layouts ask for the height at the same few widths again and again: each is laid out once.
+    const auto cached = m_lines.constFind(width);
+    if (cached != m_lines.constEnd()) {
+        return *cached;
+    }
+    if (m_lines.size() >= kCachedWidths) {
+        m_lines.clear();
+    }
+    return *m_lines.insert(width, layOut(width));
+}
+
+QStringList ElidedText::layOut(int width) const
 {
     if (m_text.isEmpty() || width <= 0) {
         return {};
     }
+    ++s_layouts;
     QString flowing = m_text;
     flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(flowing, font());
@@ -403,7 +421,8 @@ QStringList ElidedText::linesFor(int width) const
         line.setLineWidth(width);
         if (lines.size() == m_maxLines - 1) {
             // The last line takes the rest of the text, cut to the width.
-            QString rest = flowing.mid(line.textStart());
+            // Never more than a line's worth is drawn, so eliding needs no more than that.
+            QString rest = flowing.mid(line.textStart(), kMaxElidedChars);
             rest.replace(QChar::LineSeparator, QLatin1Char(' '));
             lines.append(fontMetrics().elidedText(rest, Qt::ElideRight, width));
             break;
@@ -423,8 +442,10 @@ QStringList ElidedText::shownLines() const
 
 QSize ElidedText::sizeHint() const
 {
-    const int width = std::min(fontMetrics().horizontalAdvance(m_text.left(200)) + 1, 400);
-    return {width, heightForWidth(width)};
+    if (m_hintWidth < 0) {
+        m_hintWidth = std::min(fontMetrics().horizontalAdvance(m_text.left(200)) + 1, 400);
+    }
+    return {m_hintWidth, heightForWidth(m_hintWidth)};
 }
 
 QSize ElidedText::minimumSizeHint() const
@@ -435,6 +456,16 @@ QSize ElidedText::minimumSizeHint() const
 int ElidedText::heightForWidth(int width) const
 {
     return int(linesFor(width).size()) * fontMetrics().lineSpacing();
+}
+
+void ElidedText::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_lines.clear();
+        m_hintWidth = -1;
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
 }
 
 void ElidedText::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "link/kelto_place_views.h"
 #include "widgets/clickable_card.h"
 
+#include <QHash>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -15,6 +16,8 @@ namespace place_parts {
 constexpr int kPartGap = 6;
 // Server texts are outside input: longer ones are cut so one item cannot stall the layout.
 constexpr int kMaxTextLength = 2000;
+// Names and titles (headings, buttons, cards, pictures' names) are cut shorter.
+constexpr int kMaxTitleLength = 300;
 // And so are its lists: cards in a row and buttons in a button row.
 constexpr int kMaxCards = 100;
 constexpr int kMaxButtons = 50;
@@ -61,13 +64,25 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+    // How many times any ElidedText has laid out its text (tests count them).
+    static int layoutsForTest() { return s_layouts; }
+
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static constexpr int kMaxElidedChars = 500;
+    static int s_layouts;
+
     QStringList linesFor(int width) const;
+    QStringList layOut(int width) const;
 
     QString m_text;
     int m_maxLines;
     QColor m_color;
+    // The lines at the few widths asked for, and the hint's width: laid out once each.
+    static constexpr int kCachedWidths = 8;
+    mutable QHash<int, QStringList> m_lines;
+    mutable int m_hintWidth = -1;
 };

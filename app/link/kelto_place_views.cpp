@@ -2,6 +2,7 @@
 
 #include "link/kelto_link_text.h"
 #include "link/kelto_place_parts.h"
+#include "platform/readable_text.h"
 #include "theme/palette.h"
 #include "widgets/accessibility.h"
 #include "widgets/icons.h"
@@ -276,7 +277,8 @@ KeltoPlacePopup::KeltoPlacePopup(const KeltoPlace &item, QWidget *parent) : QWid
     accessibility::setRole(m_panel, QAccessible::Dialog);
     for (const char *key : {"title", "text", "alt", "caption", "label"}) {
         if (m_panel->accessibleName().isEmpty()) {
-            m_panel->setAccessibleName(KeltoPlaces::text(item, QLatin1String(key)).left(200));
+            m_panel->setAccessibleName(
+                readableText(KeltoPlaces::text(item, QLatin1String(key)), 200));
         }
     }
     auto *frame = new QVBoxLayout(m_panel);
