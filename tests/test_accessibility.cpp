@@ -289,6 +289,13 @@ private slots:
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&frame);
         QCOMPARE(iface->role(), QAccessible::Window);
         QCOMPARE(iface->text(QAccessible::Name), t(QStringLiteral("NUVORA Hub")));
+        // A container made before it is placed is a window only until then.
+        auto *inner = new Frame(new QWidget);
+        inner->setAccessibleName(QStringLiteral("Inner"));
+        QAccessibleInterface *innerIface = QAccessible::queryAccessibleInterface(inner);
+        QCOMPARE(innerIface->role(), QAccessible::Window);
+        frame.layout()->addWidget(inner);
+        QCOMPARE(innerIface->role(), QAccessible::Client);
         // Every language change names the window again.
         frame.setWindowTitle(QStringLiteral("stale"));
         setLang(QStringLiteral("hi"));

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFocusFrame>
+#include <QFrame>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -139,6 +140,10 @@ public:
             state.focused = false;
         }
         return state;
+    }
+    QStringList actionNames() const override
+    {
+        return embedded().isEmpty() ? QAccessibleWidget::actionNames() : QStringList();
     }
 
 private:
@@ -355,6 +360,30 @@ public:
     QAccessibleInterface *child(int) const override { return nullptr; }
 };
 
+// A container of the app: a widget made parentless is a window until it is placed, so what
+// it is is asked each time, not fixed when the interface is made.
+class ContainerAccessible final : public QAccessibleWidget
+{
+public:
+    explicit ContainerAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, qobject_cast<QFrame *>(widget) ? QAccessible::Border
+                                                                   : QAccessible::Client)
+    {
+    }
+
+    QAccessible::Role role() const override
+    {
+        if (const QVariant role = widget()->property(kRole); role.isValid()) {
+            return QAccessible::Role(role.toInt());
+        }
+        if (widget()->isWindow() && widget()->windowType() == Qt::Window &&
+            !widget()->graphicsProxyWidget()) {
+            return QAccessible::Window; // a frame, named by its title
+        }
+        return QAccessibleWidget::role();
+    }
+};
+
 QAccessibleInterface *appAccessible(const QString &className, QObject *object)
 {
     // Decided once, for the object's own class; a widget on its way out (its class is plain
@@ -385,17 +414,7 @@ QAccessibleInterface *appAccessible(const QString &className, QObject *object)
     if (auto *view = qobject_cast<QGraphicsView *>(widget)) {
         return new ViewAccessible(view);
     }
-    if (!isContainer(widget)) {
-        return nullptr;
-    }
-    if (const QVariant role = widget->property(kRole); role.isValid()) {
-        return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
-    }
-    if (widget->isWindow() && widget->windowType() == Qt::Window) {
-        // A frame, named by its title.
-        return new QAccessibleWidget(widget, QAccessible::Window);
-    }
-    return nullptr;
+    return isContainer(widget) ? new ContainerAccessible(widget) : nullptr;
 }
 
 // Drops the interface the toolkit may have made already, so the next look-up asks again.
