@@ -6,6 +6,7 @@
 #include "platform/http_client.h"
 #include "platform/module_state.h"
 #include "platform/platform_dirs.h"
+#include "platform/secret_store.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
@@ -33,6 +34,8 @@ AppFixture::AppFixture()
       clock(install<FixedClock>(services::setClock, kFixtureNow))
 {
     services::setDirs(std::make_unique<FixedDirs>(m_dir.path()));
+    // Never the machine's real credential store from a test.
+    services::setSecrets(std::make_unique<MemorySecretStore>());
     services::setHttp(std::make_unique<HttpClient>());
     // Nothing listens on the discard port: a test that names no server fails fast offline.
     setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
