@@ -588,6 +588,11 @@ int main(int argc, char *argv[])
     save(app, QStringLiteral("hub_app"), QSize(1280, 720));
     app->zoom()->zoomBy(2.0, QPointF(0, 0));
     save(app, QStringLiteral("hub_app_200"), QSize(1280, 720));
+    // The home page on either side of its side-by-side width.
+    for (const int width : {900, 899}) {
+        auto *narrow = new HubApp;
+        save(narrow, QStringLiteral("hub_app_%1").arg(width), QSize(width, 720));
+    }
     saveElderViews();
     return 0;
 }
