@@ -4,6 +4,7 @@
 #include "hub_app_list.h"
 #include "hub_screen.h"
 #include "i18n/i18n.h"
+#include "link/kelto_app_tile.h"
 #include "link/kelto_apps.h"
 #include "link/kelto_link.h"
 #include "link/kelto_place_views.h"
@@ -58,7 +59,7 @@ private slots:
             QWidget *box = home->findChild<QWidget *>(QStringLiteral("hub-section-") + section.id);
             QVERIFY2(box, qPrintable(section.id));
             for (const KeltoApp &app : apps) {
-                QVERIFY(box->findChild<AppTile *>(QStringLiteral("hub-app-") + app.id));
+                QVERIFY(box->findChild<KeltoAppTile *>(QStringLiteral("hub-app-") + app.id));
             }
         }
         auto *language = home->findChild<QToolButton *>(QStringLiteral("hub-language"));
@@ -79,7 +80,7 @@ private slots:
         QCoreApplication::processEvents();
         root.zoom()->zoomBy(1.5, QPointF(0, 0));
         const KeltoApp app = home->state().appList().first();
-        auto *tile = root.pages()->findChild<AppTile *>(QStringLiteral("hub-app-") + app.id);
+        auto *tile = root.pages()->findChild<KeltoAppTile *>(QStringLiteral("hub-app-") + app.id);
         QVERIFY(tile);
         const QPoint inPage = tile->mapTo(root.pages(), tile->rect().center());
         const QPoint onView =
@@ -95,8 +96,8 @@ private slots:
         HubApp root;
         root.resize(1280, 720);
         root.show();
-        QTRY_VERIFY(root.pages()->findChild<AppTile *>());
-        QTest::mouseClick(root.pages()->findChild<AppTile *>(), Qt::LeftButton);
+        QTRY_VERIFY(root.pages()->findChild<KeltoAppTile *>());
+        QTest::mouseClick(root.pages()->findChild<KeltoAppTile *>(), Qt::LeftButton);
         auto *bar = root.findChild<NoticeBar *>();
         QVERIFY(bar);
         QCOMPARE(bar->parentWidget(), &root);

@@ -4,6 +4,7 @@
 #include "hub_details_card.h"
 #include "hub_screen.h"
 #include "i18n/i18n.h"
+#include "link/kelto_app_tile.h"
 #include "link/kelto_apps.h"
 #include "link/kelto_link.h"
 #include "link/kelto_registry.h"
@@ -225,7 +226,7 @@ private slots:
         list.resize(width, 800);
         list.show();
         QCoreApplication::processEvents();
-        const QList<AppTile *> tileViews = list.findChildren<AppTile *>();
+        const QList<KeltoAppTile *> tileViews = list.findChildren<KeltoAppTile *>();
         QCOMPARE(tileViews.size(), 2);
         QCOMPARE(tileViews.at(0)->y() == tileViews.at(1)->y(), tiles == 2);
     }

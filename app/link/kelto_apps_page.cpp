@@ -10,7 +10,6 @@
 #include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
-#include "widgets/hud_paint.h"
 #include "widgets/icons.h"
 #include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
@@ -22,13 +21,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kTileHeight = 84;
 
 QString pageTitle()
 {
@@ -90,84 +86,6 @@ protected:
 void keltoClickOnEnter(QAbstractButton *button)
 {
     button->installEventFilter(new EnterClicks(button));
-}
-
-KeltoAppTile::KeltoAppTile(const KeltoApp &app, QWidget *parent) : ClickableCard(parent), m_app(app)
-{
-    setObjectName(QStringLiteral("kelto-app-") + app.id);
-    setClickable(true);
-    setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    readTexts();
-}
-
-void KeltoAppTile::readTexts()
-{
-    m_about = keltoAbout(m_app);
-    setAccessibleName(m_app.name);
-    setAccessibleDescription(m_about);
-    setToolTip(m_about);
-    update();
-}
-
-void KeltoAppTile::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::LanguageChange) {
-        readTexts();
-    }
-    ClickableCard::changeEvent(event);
-}
-
-QSize KeltoAppTile::sizeHint() const
-{
-    return QSize(300, kTileHeight);
-}
-
-void KeltoAppTile::paintEvent(QPaintEvent *)
-{
-    const HudPalette &p = hud::palette();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool lit = hovered() || hasFocus();
-    HudDecoration look = hudPanel(p.accent, lit ? 0.35 : 0.0);
-    if (lit) {
-        look.border = hud::alpha(p.accent, 0.8);
-    }
-    if (isDown()) {
-        look.fillFrom = hud::over(hud::alpha(p.accent, 0.18), p.surface);
-    }
-    look.paint(painter, box);
-
-    const QRectF inner = box.adjusted(14, 10, -14, -10);
-    paintEmoji(painter, QRectF(inner.left(), inner.center().y() - 21, 42, 42), m_app.emoji, 32);
-
-    // Opens in the browser, outside the hub: the "new window" sign at the end says so.
-    const QRectF openBox(inner.right() - 22, inner.center().y() - 11, 22, 22);
-    painter.setFont(icons::font(20));
-    painter.setPen(lit ? p.accent : p.muted);
-    painter.drawText(openBox, Qt::AlignCenter, icons::glyph(QStringLiteral("open_in_new")));
-
-    const QRectF textBox(inner.left() + 56, inner.top(), openBox.left() - inner.left() - 66,
-                         inner.height());
-    QFont nameFont = hudFont(HudText::BodyLarge);
-    nameFont.setWeight(QFont::Bold);
-    const QFontMetricsF nameMetrics(nameFont);
-    painter.setFont(nameFont);
-    painter.setPen(p.text);
-    const QRectF nameBox(textBox.left(), textBox.top(), textBox.width(), nameMetrics.height());
-    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
-                     nameMetrics.elidedText(m_app.name, Qt::ElideRight, textBox.width()));
-
-    const QFont aboutFont = hudFont(HudText::BodySmall);
-    const QFontMetricsF aboutMetrics(aboutFont);
-    painter.setFont(aboutFont);
-    painter.setPen(p.muted);
-    const QRectF aboutBox(
-        textBox.left(), nameBox.bottom() + 2, textBox.width(),
-        qMin(textBox.bottom() - nameBox.bottom() - 2, aboutMetrics.lineSpacing() * 2));
-    painter.setClipRect(aboutBox);
-    painter.drawText(aboutBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_about);
 }
 
 KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
@@ -412,7 +330,8 @@ void KeltoAppsPage::renderSections()
         grid->setObjectName(QStringLiteral("kelto-apps-grid-") + section.id);
         grid->gridLayout()->setSpacing(8);
         for (const KeltoApp &app : apps) {
-            auto *tile = new KeltoAppTile(app);
+            auto *tile = new KeltoAppTile(app, KeltoAppTile::Ending::OpensOutside,
+                                          QStringLiteral("kelto-app-"));
             connect(tile, &ClickableCard::clicked, this, [this, app] { openApp(app); });
             grid->addWidget(tile);
             m_tiles.append(tile);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/kelto_app_tile.h"
 #include "link/kelto_apps.h"
 #include "link/kelto_apps_page_state.h"
 #include "widgets/clickable_card.h"
@@ -24,29 +25,6 @@ class QVBoxLayout;
 // Enter and Return press the button too, as they press a push button (tool buttons take only
 // Space), so the keyboard works the same on every control of the apps page and its button.
 void keltoClickOnEnter(QAbstractButton *button);
-
-// One family app on the apps page: its emoji, name and description, and the sign that it
-// opens in a new window. Pressing it (mouse, Enter, Space) emits clicked.
-class KeltoAppTile final : public ClickableCard
-{
-    Q_OBJECT
-public:
-    explicit KeltoAppTile(const KeltoApp &app, QWidget *parent = nullptr);
-
-    const KeltoApp &app() const { return m_app; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return QSize(200, sizeHint().height()); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    void readTexts();
-
-    KeltoApp m_app;
-    QString m_about;
-};
 
 // A row of the updates card: an app's emoji, a label, and "Up to date" with a check mark, or
 // the release date of the offer with an "Update" button.

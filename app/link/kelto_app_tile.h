@@ -1,0 +1,36 @@
+#pragma once
+
+#include "link/kelto_apps.h"
+#include "widgets/clickable_card.h"
+
+// One family app as a card: its emoji, its name in bold with its description under it, and at
+// the end what a tap does. Pressing it anywhere (mouse, Enter, Space) emits clicked. The home
+// screen and the apps page both list apps with it.
+class KeltoAppTile final : public ClickableCard
+{
+    Q_OBJECT
+public:
+    enum class Ending {
+        OpenText,     // "Open" in the accent colour
+        OpensOutside, // the "new window" sign: the app opens in the browser
+    };
+    // `objectPrefix` + the app's id is the tile's view key.
+    KeltoAppTile(const KeltoApp &app, Ending ending, const QString &objectPrefix,
+                 QWidget *parent = nullptr);
+
+    const KeltoApp &app() const { return m_app; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void readTexts();
+
+    KeltoApp m_app;
+    Ending m_ending;
+    QString m_about;
+    QString m_open;
+};
