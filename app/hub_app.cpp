@@ -27,6 +27,8 @@ HubApp::HubApp(QWidget *parent) : QWidget(parent)
         m_zoom = root->findChild<KeltoZoom *>();
     }
     layout->addWidget(root);
+    // The window gives its focus to the root; the placements host hands it on.
+    setFocusProxy(root);
     if (m_zoom) {
         m_zoom->setFocus();
     }

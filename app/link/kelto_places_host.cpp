@@ -3,6 +3,7 @@
 #include "link/kelto_place_views.h"
 #include "widgets/tab_chain.h"
 
+#include <QFocusEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -118,6 +119,19 @@ bool KeltoPlacesHost::focusNextPrevChild(bool next)
         stops += tabchain::stops(part);
     }
     return tabchain::cycle(stops, next);
+}
+
+void KeltoPlacesHost::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_popup) {
+        const QList<QWidget *> stops = tabchain::stops(m_popup);
+        if (!stops.isEmpty()) {
+            tabchain::focusStop(stops.constFirst(), event->reason());
+        }
+    } else if (m_content) {
+        m_content->setFocus(event->reason());
+    }
 }
 
 void KeltoPlacesHost::resizeEvent(QResizeEvent *event)

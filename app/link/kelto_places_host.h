@@ -28,6 +28,9 @@ protected:
     // Tab and Shift+Tab go round the top strip, the page and the bottom strip in reading
     // order, or round the pop-up alone while it is up.
     bool focusNextPrevChild(bool next) override;
+    // The focus given to the host (the window became active) goes on to the pop-up while it
+    // is up, else to the content.
+    void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
