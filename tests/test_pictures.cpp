@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 using Answer = ScriptedServer::Answer;
@@ -102,6 +103,11 @@ private slots:
             << "/p.png" << Answer::bytes(pngBytes(64, 64).left(60), "image/png");
         QTest::newRow("too large") << "/p.png" << Answer::pattern(9 * 1024 * 1024);
         QTest::newRow("no answer") << "/p.png" << Answer::noAnswer();
+        // Small files that declare huge pictures: refused from the header, never decoded.
+        QTest::newRow("png of 16,000 x 16,000")
+            << "/p.png" << Answer::bytes(blankPng(16000, 16000), "image/png");
+        QTest::newRow("jpeg of 16,000 x 16,000")
+            << "/p.png" << Answer::bytes(jpegDeclaring(16000, 16000), "image/jpeg");
     }
     void badPictures()
     {
@@ -151,6 +157,40 @@ private slots:
         QCOMPARE(loadPicture(url).size(), QSize(12, 12));
         QCOMPARE(server.requestCount("/p.png"), 1);
         QCOMPARE(QFileInfo(pictures::cacheFile(url)).size(), pngBytes(12, 12).size());
+    }
+
+    void pixelLimitIsReadFromTheHeader()
+    {
+        QCOMPARE(pictures::decode(blankPng(64, 32)).size(),
+                 QSize(64, 32)); // the fixtures are sound
+        QCOMPARE(pictures::decode(jpegDeclaring(64, 32)).size(), QSize(64, 32));
+        QCOMPARE(pictures::decode(jpegDeclaring(6400, 6250)).size(), QSize(2048, 2000)); // 40 MP
+        QVERIFY(pictures::decode(jpegDeclaring(6400, 6251)).isNull());
+        QVERIFY(pictures::decode(jpegDeclaring(16000, 16000)).isNull());
+    }
+
+    // The fetched copy and the stale copy at the next start are both decoded off the window.
+    void picturesDecodeOffTheUiThread()
+    {
+        AppFixture app;
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        const QUrl url = server.url("/p.png");
+        server.on("/p.png", Answer::bytes(pngBytes(40, 20), "image/png"));
+        QCOMPARE(loadPicture(url).size(), QSize(40, 20));
+        QVERIFY(pictures::lastDecodeThreadForTest());
+        QVERIFY(pictures::lastDecodeThreadForTest() != QThread::currentThread());
+
+        QFile file(pictures::cacheFile(url));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(app.clock.now().addSecs(-2 * 24 * 3600),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        pictures::resetForTest();
+        pictures::decode(pngBytes(2, 2)); // on this thread, so the next one is seen
+        server.on("/p.png", Answer::withStatus(500));
+        QCOMPARE(loadPicture(url).size(), QSize(40, 20)); // the stale copy
+        QVERIFY(pictures::lastDecodeThreadForTest() != QThread::currentThread());
     }
 
     void hugePictureIsScaledDown()

@@ -16,8 +16,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QPromise>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <qcoro/qcorofuture.h>
 
 namespace pictures {
 namespace {
@@ -26,6 +32,9 @@ constexpr std::chrono::seconds kFetchTimeout{20};
 constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 // Longest side a picture is decoded at: plenty for a 520-wide panel at 4x zoom.
 constexpr int kMaxSide = 2048;
+// Decoding is paid for by the pixels declared in the header, not by the bytes sent: a small
+// file can declare a picture that takes seconds to decode even scaled. Larger ones are refused.
+constexpr qint64 kMaxPixels = 40'000'000;
 constexpr qint64 kFreshSeconds = 24 * 3600;
 constexpr int kMaxFiles = 300;
 constexpr int kMemoryBytes = 48 * 1024 * 1024;
@@ -47,6 +56,20 @@ CacheState &state()
 }
 
 int g_generation = 0;
+std::atomic<QThread *> g_lastDecodeThread{nullptr};
+
+// Decodes on a pool thread, so no picture holds the window however long it takes.
+QCoro::Task<QImage> decodeAway(QByteArray bytes)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        promise->addResult(decode(bytes));
+        promise->finish();
+    });
+    co_return co_await future;
+}
 
 QString keyOf(const QUrl &url)
 {
@@ -95,8 +118,12 @@ QCoro::Task<QImage> fetchOrRead(QUrl url)
     QImage stale;
     if (info.isFile()) {
         QFile file(path);
-        const QImage image =
-            file.open(QIODevice::ReadOnly) ? decode(file.read(kMaxBytes)) : QImage();
+        const QByteArray bytes =
+            file.open(QIODevice::ReadOnly) ? file.read(kMaxBytes) : QByteArray();
+        QImage image;
+        if (!bytes.isEmpty()) { // no co_await inside ?: (miscompiled by GCC 12)
+            image = co_await decodeAway(bytes);
+        }
         if (image.isNull()) {
             QFile::remove(path); // whatever it is, it is not a picture any more
         } else if (isFresh(info)) {
@@ -114,7 +141,10 @@ QCoro::Task<QImage> fetchOrRead(QUrl url)
     request.maxBodyBytes = kMaxBytes;
     request.expect = fetch::Expect::Bytes;
     const fetch::Result reply = co_await fetch::send(request);
-    QImage image = reply.ok() ? decode(reply.body) : QImage();
+    QImage image;
+    if (reply.ok()) {
+        image = co_await decodeAway(reply.body);
+    }
     if (!image.isNull()) {
         // Only bytes that decoded are kept, so a broken reply never replaces a good copy.
         if (writeFileAtomically(path, reply.body)) {
@@ -149,7 +179,11 @@ QImage decode(const QByteArray &bytes)
     if (!reader.canRead()) {
         return {};
     }
+    g_lastDecodeThread = QThread::currentThread();
     const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
+        return {};
+    }
     if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide)) {
         reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
     }
@@ -200,6 +234,11 @@ QString cacheFile(const QUrl &url)
     const QByteArray digest =
         QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex();
     return cacheFolder() + QLatin1Char('/') + QString::fromLatin1(digest) + QStringLiteral(".img");
+}
+
+QThread *lastDecodeThreadForTest()
+{
+    return g_lastDecodeThread;
 }
 
 void resetForTest()

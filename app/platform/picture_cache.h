@@ -7,6 +7,8 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QThread;
+
 // Pictures from the network, kept on disk so the next start shows them without waiting.
 // Addresses are outside input: anything that is not an http(s) picture gives a null image,
 // never an error.
@@ -21,13 +23,18 @@ QCoro::Task<QImage> load(QUrl url);
 std::optional<QImage> cached(const QUrl &url);
 
 // Decodes picture bytes by their content (not by any declared type); null when they are not
-// a picture. Very large pictures are scaled down so one cannot exhaust memory.
+// a picture or their header declares more than 40 megapixels (refused before decoding). Large
+// pictures are scaled down so one cannot exhaust memory. Safe on any thread; load() runs it
+// on a pool thread.
 QImage decode(const QByteArray &bytes);
 
 // The folder of the disk cache, under the application-support directory.
 QString cacheFolder();
 // The file that holds the cached bytes of `url`.
 QString cacheFile(const QUrl &url);
+
+// Test seam: the thread the last decode ran on.
+QThread *lastDecodeThreadForTest();
 
 // Test seam: forget what this run holds in memory and in flight (the disk stays).
 void resetForTest();
