@@ -110,6 +110,15 @@ private slots:
             << QByteArray("{\"id\":7,\"name\":1.5,\"web\":null}") << "1.5"
             << "general"
             << "BASE/static/7/";
+        // A name is painted on every tile: no control characters, and never a megabyte of it.
+        QTest::newRow("control characters removed")
+            << QByteArray("{\"id\":\"x\",\"name\":\"A\\u0003\\u001bB\"}") << "AB"
+            << "general"
+            << "BASE/static/x/";
+        QTest::newRow("a megabyte of name")
+            << QByteArray("{\"id\":\"x\",\"name\":\"" + QByteArray(1024 * 1024, 'n') + "\"}")
+            << QString(199, 'n') + QChar(0x2026) << "general"
+            << "BASE/static/x/";
     }
     void fromJsonRules()
     {
@@ -285,6 +294,26 @@ private slots:
         QCOMPARE(keltoRegistryVersion().value(), 1);          // the cache was applied once
         QTRY_VERIFY(server.requestCount(kPath) >= 1);         // the background fetch started
         QVERIFY(!coro_test::waitFor(refreshKeltoRegistry())); // and fails without an answer
+    }
+
+    // A page that reads the apps again when the cached list arrives (the home screen does) joins
+    // the load in progress instead of starting it again from inside it.
+    void rereadOnCachedListJoinsTheLoad()
+    {
+        AppFixture app;
+        app.useServer(QUrl("http://127.0.0.1:1"));
+        app.prefs.setText("kelto.registry",
+                          QString::fromUtf8(registry({entry("c1"), entry("c2")})));
+        int rereads = 0;
+        QObject page;
+        QObject::connect(&keltoRegistryVersion(), &NotifierBase::changed, &page, [&rereads] {
+            ++rereads;
+            ensureKeltoRegistry();
+        });
+        QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
+        QCOMPARE(ids(), QStringList({"c1", "c2", "hub"}));
+        QCOMPARE(rereads, 1);
+        QCOMPARE(keltoRegistryVersion().value(), 1);
     }
 
     void badCacheIsIgnored()

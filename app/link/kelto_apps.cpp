@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "kelto_link_text.h"
 #include "platform/config.h"
+#include "platform/readable_text.h"
 #include "platform/reply_reader.h"
 
 namespace {
@@ -122,6 +123,12 @@ QString sectionOf(const QString &id, const QString &section)
 }
 
 namespace {
+// Names and descriptions are shown on every tile: a registry cannot make them noise, or so
+// long that painting one tile stalls the window.
+constexpr qsizetype kMaxNameChars = 200;
+constexpr qsizetype kMaxEmojiChars = 16;
+constexpr qsizetype kMaxAboutChars = 500;
+
 QString textOrEmpty(const QJsonValue &value)
 {
     return value.isUndefined() || value.isNull() ? QString() : reply::textForm(value);
@@ -165,16 +172,17 @@ KeltoApp KeltoApp::fromJson(const QJsonObject &object)
     KeltoApp app;
     // Expected members read "null" when absent; optional ones read "".
     app.id = reply::textForm(id);
-    app.name = reply::textForm(name);
-    app.emoji = textOrEmpty(emoji);
+    app.name = readableText(reply::textForm(name), kMaxNameChars);
+    app.emoji = readableText(textOrEmpty(emoji), kMaxEmojiChars);
     app.scheme = reply::textForm(scheme);
     app.package = reply::textForm(package);
     app.web = (web.isUndefined() || web.isNull()) ? app.id : reply::textForm(web);
-    app.about = textOrEmpty(about);
+    app.about = readableText(textOrEmpty(about), kMaxAboutChars);
     app.section = sectionOf(app.id, textOrEmpty(section));
     if (const auto texts = objectMember(aboutT, "about_t")) {
         for (auto entry = texts->begin(); entry != texts->end(); ++entry) {
-            app.aboutT.insert(entry.key(), reply::textForm(entry.value()));
+            app.aboutT.insert(entry.key(),
+                              readableText(reply::textForm(entry.value()), kMaxAboutChars));
         }
     }
     app.android = objectMember(android, "android");
