@@ -22,7 +22,12 @@ public:
     QFuture<T> start(Work work)
     {
         if (!m_future) {
-            m_future = launch(std::move(work));
+            // Kept before the work runs: work that finishes a step at once may reach a caller
+            // that asks again, which must join this run rather than start another.
+            auto promise = std::make_shared<QPromise<T>>();
+            m_future = promise->future();
+            promise->start();
+            drive(std::move(work), promise);
         }
         return *m_future;
     }
