@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Start-up benchmark: the real solvane (the app library loaded at run time) against an empty
-# Qt Widgets window, both from one release build, N runs each, headless. Prints the medians and
-# the ratios and fails when solvane needs more than twice the time or 40 MiB more memory.
+# Start-up benchmark: the real solvane (the app library loaded at run time, as a returning user
+# with the local platform up) against a reference window that draws the same kinds of text as
+# the home screen's first frame with plain labels, both from one release build, N runs each,
+# alternately, headless. Prints the medians and the ratios and fails when solvane needs more
+# than 1.5 times the reference's time or 25 MiB more peak memory.
 # Usage: bench/run_startup.sh [runs] [build folder]   (defaults: 15, build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +13,7 @@ build="${2:-build/release}"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 fi
-cmake --build "$build" --target solvane app local_platform bench_empty_window bench_startup
+cmake --build "$build" --target solvane app local_platform bench_text_window bench_startup
 
 # The app fetches its catalogue after start; give it the local platform, as a user has a server.
 server_pid=
@@ -27,4 +29,4 @@ fi
 
 QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
   "$build/bench/startup/bench_startup" --runs "$runs" \
-  "$build/solvane" "$build/bench/startup/bench_empty_window"
+  "$build/solvane" "$build/bench/startup/bench_text_window"

@@ -1,12 +1,13 @@
 // Runs two programs alternately, each until its first painted frame, and compares them: the
 // whole-process time from start to that frame, and the peak memory shortly after it.
 //
-//   bench_startup [--runs N] [--settle MS] <program> <baseline>
+//   bench_startup [--runs N] [--settle MS] <program> <reference>
 //
 // Both must print "solvane-probe painted ..." on standard error (SOLVANE_STARTUP_PROBE=1 is
-// set here). Exits 1 when the program misses the target: at most twice the baseline's time
-// and at most 40 MiB more peak memory.
+// set here). Exits 1 when the program misses the target: at most 1.5 times the reference's
+// time and at most 25 MiB more peak memory.
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +20,11 @@
 
 namespace {
 
-constexpr double kTimeRatioTarget = 2.0;
-constexpr double kExtraMemoryTargetMib = 40.0;
+constexpr double kTimeRatioTarget = 1.5;
+constexpr double kExtraMemoryTargetMib = 25.0;
+// The first run of each program writes what a returning user already has (preferences, the
+// cached catalogue and placements): it lives this long after its first frame.
+constexpr int kFirstRunSettleMs = 4000;
 
 struct Sample
 {
@@ -79,11 +83,16 @@ std::optional<Sample> measure(const QString &program, const QProcessEnvironment 
         QThread::msleep(static_cast<unsigned long>(settleMs));
         sample->peakMib = peakMib(process.processId());
     } else {
-        std::fprintf(stderr, "bench_startup: %s drew no frame:\n%s\n", qUtf8Printable(program),
-                     seen.constData());
+        std::fprintf(stderr, "bench_startup: %s drew no frame (%s, exit code %d):\n%s\n",
+                     qUtf8Printable(program), qUtf8Printable(process.errorString()),
+                     process.exitCode(), seen.constData());
     }
-    process.kill();
-    process.waitForFinished(10000);
+    // Closed the way the system ends a session, so what it keeps is written as it would be.
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
     return sample;
 }
 
@@ -107,7 +116,7 @@ int main(int argc, char *argv[])
     }
     if (programs.size() != 2) {
         std::fprintf(stderr, "usage: bench_startup [--runs N] [--settle MS] <program> "
-                             "<baseline>\n");
+                             "<reference>\n");
         return 2;
     }
 
@@ -122,10 +131,17 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+    // Their own runtime folder: the one-hub-per-user lock of any other solvane on this machine
+    // must not turn a run into a hand-over to that one.
+    QDir(home.path()).mkdir(QStringLiteral("runtime"));
+    QFile::setPermissions(home.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/runtime"));
 
-    // One unmeasured run each: the first run of all pays for cold file caches.
+    // One unmeasured run each: it pays for cold file caches and leaves a returning user's
+    // folders behind.
     for (const QString &program : programs) {
-        if (!measure(program, env, 0)) {
+        if (!measure(program, env, kFirstRunSettleMs)) {
             return 1;
         }
     }
