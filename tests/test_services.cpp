@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 #include "platform/lifecycle.h"
 #include "platform/services.h"
+#include "platform/shared_task.h"
 
 #include "coro_test.h"
 #include "scripted_server.h"
@@ -144,6 +145,29 @@ private slots:
             QCOMPARE(one.hasHeader("Cookie"), !sent.isEmpty());
             QCOMPARE(one.header("Cookie"), sent);
         }
+    }
+
+    // Work that reaches a caller before its first wait (a cached registry applied at once
+    // raising its notifier) must join the run it is part of, not start it again: that
+    // recursed until the stack ran out on a returning user's start.
+    void sharedTaskJoinsAReentrantStart()
+    {
+        SharedTask<void> once;
+        int runs = 0;
+        std::function<void()> reenter;
+        const auto work = [&]() -> QCoro::Task<> {
+            ++runs;
+            reenter(); // as a listener of what the work just did would
+            co_return;
+        };
+        reenter = [&] {
+            if (runs < 3) {
+                once.start(work);
+            }
+        };
+        once.start(work);
+        QCOMPARE(runs, 1);
+        QVERIFY(once.finished());
     }
 };
 
