@@ -445,7 +445,7 @@ private slots:
         auto *host = frame.findChild<KeltoPlacesHost *>();
         frame.resize(900, 700);
         showActive(&frame);
-        tabchain::focusStop(first, Qt::OtherFocusReason);
+        tabchain::focusStop(second, Qt::OtherFocusReason);
         QVERIFY(coro_test::waitFor(SharedTask<void>::awaitFuture(KeltoPlaces::start())));
         QTRY_VERIFY(host->popup() && host->popup()->isVisible());
 
@@ -460,9 +460,10 @@ private slots:
         QCOMPARE(seen, popupNames + QStringList{"One"});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY(!host->popup());
-        QTRY_COMPARE(tabchain::focused(), first);
+        QTRY_COMPARE(tabchain::focused(), second);
 
         // Reading order: top strip, page, bottom strip, and round again.
+        tabchain::focusStop(first, Qt::OtherFocusReason);
         seen.clear();
         for (int i = 0; i < 9; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

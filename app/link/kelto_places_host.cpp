@@ -65,7 +65,7 @@ void KeltoPlacesHost::rebuild()
     if (popup != m_shownPopup || (popup && !m_popup)) {
         QWidget *focused = tabchain::focused();
         const bool focusInPopup = m_popup && focused && m_popup->isAncestorOf(focused);
-        if (!m_popup && focused && isAncestorOf(focused)) {
+        if (!m_popup && focused && pageAndStripStops().contains(focused)) {
             m_focusBeforePopup = focused;
         }
         discard(m_popup);
@@ -75,8 +75,12 @@ void KeltoPlacesHost::rebuild()
             m_popup->setGeometry(rect());
             m_popup->show();
         } else if (focusInPopup || (focused && !focused->isVisible())) {
+            const QList<QWidget *> pageStops = tabchain::stops(m_content);
             if (m_focusBeforePopup && m_focusBeforePopup->isVisible()) {
                 tabchain::focusStop(m_focusBeforePopup, Qt::PopupFocusReason);
+            } else if (!pageStops.isEmpty()) {
+                // Nothing had the focus before: the page's first control, not its container.
+                tabchain::focusStop(pageStops.constFirst(), Qt::PopupFocusReason);
             } else if (m_content) {
                 m_content->setFocus(Qt::PopupFocusReason);
             }
@@ -113,12 +117,17 @@ bool KeltoPlacesHost::focusNextPrevChild(bool next)
     if (m_popup) {
         return tabchain::cycle(tabchain::stops(m_popup), next);
     }
+    return tabchain::cycle(pageAndStripStops(), next);
+}
+
+QList<QWidget *> KeltoPlacesHost::pageAndStripStops() const
+{
     QList<QWidget *> stops;
     for (QWidget *part : {static_cast<QWidget *>(m_top.data()), m_content.data(),
                           static_cast<QWidget *>(m_bottom.data())}) {
         stops += tabchain::stops(part);
     }
-    return tabchain::cycle(stops, next);
+    return stops;
 }
 
 void KeltoPlacesHost::focusInEvent(QFocusEvent *event)

@@ -35,6 +35,8 @@ protected:
 
 private:
     void rebuild();
+    // The Tab stops of the top strip, the content and the bottom strip, in reading order.
+    QList<QWidget *> pageAndStripStops() const;
     void replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<KeltoPlace> &shown,
                       const QList<KeltoPlace> &items, bool top);
 
