@@ -332,6 +332,13 @@ private slots:
         QVERIFY(!view->state().focused);
         QVERIFY(!view->state().focusable);
         QCOMPARE(view->focusChild(), QAccessible::queryAccessibleInterface(press));
+        // Magnified, the reset badge is a Tab stop after the page, named by what it says.
+        KeltoZoom *zoom = frame.findChild<KeltoZoom *>();
+        zoom->zoomBy(2.0);
+        QTRY_VERIFY(zoom->resetBadge()->isVisible());
+        QCOMPARE(tabchain::stops(zoom), QList<QWidget *>({press, zoom->resetBadge()}));
+        QCOMPARE(QAccessible::queryAccessibleInterface(zoom->resetBadge())->text(QAccessible::Name),
+                 ZoomResetBadge::textFor(2.0));
         // The embedded window is no window of the application's own.
         QAccessibleInterface *app = QAccessible::queryAccessibleInterface(qApp);
         QCOMPARE(app->indexOfChild(inner), -1);

@@ -92,8 +92,9 @@ ZoomResetBadge::ZoomResetBadge(QWidget *parent) : QAbstractButton(parent)
     setObjectName(QStringLiteral("kelto-zoom-reset"));
     setFont(badgeFont());
     setCursor(Qt::PointingHandCursor);
-    // Ctrl+0 is the keyboard's way back; the badge keeps focus inside the page.
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop after the page's controls while it shows (Ctrl+0 does the same); a click
+    // leaves the focus where it was in the page.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 QString ZoomResetBadge::textFor(double scale)

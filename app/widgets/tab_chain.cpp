@@ -65,9 +65,6 @@ QList<QWidget *> stops(QWidget *root)
         return out;
     }
     collect(root, out);
-    if (!proxiesOf(root).isEmpty()) {
-        return out;
-    }
     // The window's focus chain is a ring through all its widgets; the root's part of it is
     // the root's descendants.
     for (QWidget *w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
