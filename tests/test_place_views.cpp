@@ -507,7 +507,7 @@ private slots:
             cards +=
                 QByteArray(i ? "," : "") + "{'title':'" + longText + "','text':'" + longText + "'}";
         }
-        const int before = ElidedText::layoutsForTest();
+        const int before = place_parts::layoutsForTest();
         KeltoPlaceItem view(item("{'id':'k','type':'cards','items':[" + cards + "]}"), true);
         view.resize(600, 300);
         view.show();
@@ -515,15 +515,36 @@ private slots:
         const qsizetype texts = view.findChildren<ElidedText *>().size();
         QCOMPARE(texts, 200);
         // Once for the size hint's width, once for the width it got.
-        QVERIFY2(ElidedText::layoutsForTest() - before <= 2 * texts,
-                 qPrintable(QString::number(ElidedText::layoutsForTest() - before)));
-        const int shown = ElidedText::layoutsForTest();
+        QVERIFY2(place_parts::layoutsForTest() - before <= 2 * texts,
+                 qPrintable(QString::number(place_parts::layoutsForTest() - before)));
+        const int shown = place_parts::layoutsForTest();
         for (const int width : {500, 700, 400, 650}) {
             view.resize(width, 300);
             QCoreApplication::processEvents();
         }
         // The cards keep their width, so the texts need no new layout.
-        QCOMPARE(ElidedText::layoutsForTest(), shown);
+        QCOMPARE(place_parts::layoutsForTest(), shown);
+    }
+
+    // A long wrapped text is measured once per width, however often its layout asks: in a
+    // scrolling column (as strips and the pop-up show items) it is asked dozens of times.
+    void wrappedTextIsMeasuredOncePerWidth()
+    {
+        AppFixture app;
+        const QByteArray text = QByteArray("\\u0f40\\u0f90\\u0fb5 ").repeated(500);
+        QScrollArea window;
+        window.setWidgetResizable(true);
+        const int before = place_parts::layoutsForTest();
+        window.setWidget(new KeltoPlaceItem(item("{'id':'x','text':'" + text + "'}"), false));
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (const int width : {500, 600, 500, 600}) {
+            window.resize(width, 400);
+            QCoreApplication::processEvents();
+        }
+        const int layouts = place_parts::layoutsForTest() - before;
+        QVERIFY2(layouts <= 8, qPrintable(QString::number(layouts)));
     }
 
     void cardTextIsCutWithAnEllipsis()

@@ -25,6 +25,8 @@ using KeltoPlaces::text;
 namespace place_parts {
 namespace {
 
+int g_layouts = 0;
+
 constexpr int kStripPictureHeight = 110;
 constexpr int kStripCardHeight = 120;
 constexpr int kFullCardHeight = 190;
@@ -48,10 +50,43 @@ QFont fontOf(HudText role, bool italic = false)
     return font;
 }
 
+// A wrapped label that lays its text out once per width: layouts ask for the height again
+// and again, and a long text in a rare script takes milliseconds each time.
+class WrappedText final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        const auto cached = m_heights.constFind(width);
+        if (cached != m_heights.constEnd()) {
+            return *cached;
+        }
+        if (m_heights.size() >= 8) {
+            m_heights.clear();
+        }
+        ++g_layouts;
+        return *m_heights.insert(width, QLabel::heightForWidth(width));
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            m_heights.clear();
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+};
+
 // Server text is shown as plain text, never as markup; `value` is already made readable.
 QLabel *textLabel(const QString &value, const QFont &font, const QColor &color)
 {
-    auto *label = new QLabel(value);
+    auto *label = new WrappedText(value);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);
@@ -317,6 +352,11 @@ void addParts(QVBoxLayout *column, const KeltoPlace &item, bool compact,
     }
 }
 
+int layoutsForTest()
+{
+    return g_layouts;
+}
+
 } // namespace place_parts
 
 KeltoPlaceCard::KeltoPlaceCard(const KeltoPlace &card, int height, QWidget *parent)
@@ -388,8 +428,6 @@ ElidedText::ElidedText(const QString &text, int maxLines, const QFont &font, con
     setSizePolicy(policy);
 }
 
-int ElidedText::s_layouts = 0;
-
 QStringList ElidedText::linesFor(int width) const
 {
     // Layouts ask for the height at the same few widths again and again: each is laid out once.
@@ -408,7 +446,7 @@ QStringList ElidedText::layOut(int width) const
     if (m_text.isEmpty() || width <= 0) {
         return {};
     }
-    ++s_layouts;
+    ++place_parts::g_layouts;
     QString flowing = m_text;
     flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(flowing, font());

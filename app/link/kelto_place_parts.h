@@ -26,6 +26,10 @@ constexpr int kMaxButtons = 50;
 void addParts(QVBoxLayout *column, const KeltoPlace &item, bool compact,
               const KeltoPlaceColors &colors);
 
+// How many times the parts' wrapped texts have been laid out to find their lines or height
+// (tests count them: layouts ask for sizes far more often than a text needs laying out).
+int layoutsForTest();
+
 } // namespace place_parts
 
 // A card of a "cards" or "slider" row: its picture (or icon), title and text; a click, Enter
@@ -64,16 +68,12 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-    // How many times any ElidedText has laid out its text (tests count them).
-    static int layoutsForTest() { return s_layouts; }
-
 protected:
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     static constexpr int kMaxElidedChars = 500;
-    static int s_layouts;
 
     QStringList linesFor(int width) const;
     QStringList layOut(int width) const;
