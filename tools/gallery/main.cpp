@@ -1,11 +1,13 @@
 // Renders the views of the visual kit into PNG files, one file per view.
 
 #include "../offline_app.h"
+#include "elder_screen.h"
 #include "gallery_views.h"
 #include "hub_app.h"
 #include "link/kelto_place_parts.h"
 #include "link/kelto_place_views.h"
 #include "link/kelto_zoom.h"
+#include "myself_screen.h"
 #include "theme/theme.h"
 #include "widgets/badge.h"
 #include "widgets/clickable_card.h"
@@ -533,6 +535,14 @@ QList<GalleryView> galleryViews()
                                             "dialog-date")},
         {QStringLiteral("place strip"), placeStrip},
         {QStringLiteral("json table"), jsonTable},
+        {QStringLiteral("elder mode"),
+         [] {
+             return static_cast<QWidget *>(new ElderScreen);
+         }},
+        {QStringLiteral("insights"),
+         [] {
+             return static_cast<QWidget *>(new MyselfScreen);
+         }},
         {QStringLiteral("zoom"),
          [] {
              auto *state = new KeltoZoomState;
