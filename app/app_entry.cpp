@@ -98,8 +98,10 @@ void *start(int argc, const char *const *argv)
     QCoreApplication::setOrganizationName(QStringLiteral("NUVORA"));
     QCoreApplication::setApplicationName(QStringLiteral("NUVORA Hub"));
     QApplication::setStyle(QStringLiteral("Fusion"));
-    // Pages start their fetches as they are built; they go out once the first frame is shown.
+    // Pages start their fetches as they are built; they go out once the first frame is shown,
+    // and so does every other piece the first frame does not need.
     HttpClient::holdRequests();
+    lifecycle::holdUntilFirstFrame();
     services::registerInOrder(services::desktopRegistrations());
     g_root = startHubApp();
     return static_cast<QWidget *>(g_root.data());
@@ -111,12 +113,15 @@ void stop()
     services::clear();
     // Requests still held belonged to the services just dropped: they end as failures.
     HttpClient::releaseRequests();
+    // Likewise the waiting work ends its hold; whatever belonged to the root is gone with it.
+    lifecycle::firstFrameShown();
     g_running = false;
 }
 
 void firstFrameShown()
 {
     HttpClient::releaseRequests();
+    lifecycle::firstFrameShown();
 }
 
 int registerSpeech(const NuvoraSpeechPlugin *plugin)

@@ -108,6 +108,8 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
 
     EngineWindow window(EngineSettings::forProgramFolder(QCoreApplication::applicationDirPath(),
                                                          std::move(entryArguments)));
+    // First, so the probe reports the frame before the icon below is read.
+    followMilestones(window);
     // Reading the icon's seven images costs more than the window's first frame: it comes once
     // that frame is on the screen.
     QObject::connect(
@@ -123,7 +125,6 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
             window.activateWindow();
         }
     });
-    followMilestones(window);
     ShowProbe showProbe;
     if (startup_probe::enabled()) {
         window.installEventFilter(&showProbe);

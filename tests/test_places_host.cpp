@@ -4,6 +4,7 @@
 #include "link/kelto_places.h"
 #include "link/kelto_places_host.h"
 #include "link/kelto_zoom.h"
+#include "platform/lifecycle.h"
 #include "platform/picture_cache.h"
 #include "platform/shared_task.h"
 #include "scripted_server.h"
@@ -169,6 +170,27 @@ private slots:
         QVERIFY(startAndWait());
         QCOMPARE(itemIds(host.topStrip()), QStringList({"new"}));
         QVERIFY(!host.bottomStrip());
+    }
+
+    // Started with the app, placements (their cache, pictures and fetch) wait for its first
+    // frame on the screen.
+    void placesWaitForTheFirstFrame()
+    {
+        AppFixture app;
+        ScriptedServer server;
+        QVERIFY(server.listen());
+        app.useServer(server.baseUrl());
+        app.prefs.setText("kelto.places.en",
+                          QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
+        server.on(kPath, Answer::json(replyWith({place("old", "bottom")})));
+        lifecycle::holdUntilFirstFrame();
+        KeltoPlacesHost host(page());
+        QCoreApplication::processEvents();
+        QVERIFY(!host.bottomStrip());
+        QCOMPARE(server.requestCount(kPath), 0);
+        lifecycle::firstFrameShown();
+        QTRY_COMPARE(itemIds(host.bottomStrip()), QStringList({"old"}));
+        QTRY_COMPARE(server.requestCount(kPath), 1);
     }
 
     void stripIsAtMostThirtyPercentHighAndScrolls()

@@ -12,10 +12,30 @@ namespace {
 
 const QString kAssetPath = QStringLiteral(":/assets/i18n.json");
 
-TranslationCatalog &catalog()
+struct CatalogState
 {
-    static TranslationCatalog instance;
+    TranslationCatalog texts;
+    bool loaded = false;
+};
+
+CatalogState &catalogState()
+{
+    static CatalogState instance;
     return instance;
+}
+
+// Read on the first text shown in another language than English: an English start never
+// parses the other sixteen.
+const TranslationCatalog &catalog()
+{
+    CatalogState &state = catalogState();
+    if (!state.loaded) {
+        state.loaded = true;
+        QFile asset(kAssetPath);
+        state.texts =
+            asset.open(QIODevice::ReadOnly) ? parseCatalog(asset.readAll()) : TranslationCatalog{};
+    }
+    return state.texts;
 }
 
 } // namespace
@@ -71,14 +91,12 @@ TranslationCatalog parseCatalog(const QByteArray &assetText)
 
 void setCatalogForTest(TranslationCatalog value)
 {
-    catalog() = std::move(value);
+    catalogState() = {std::move(value), true};
 }
 
 void initI18n()
 {
-    QFile asset(kAssetPath);
-    catalog() =
-        asset.open(QIODevice::ReadOnly) ? parseCatalog(asset.readAll()) : TranslationCatalog{};
+    catalogState() = {};
 
     const auto stored = services::prefs().text(prefkeys::language);
     if (stored && isAppLanguage(*stored)) {

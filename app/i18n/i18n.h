@@ -22,8 +22,9 @@ Notifier<QString> &appLang();
 
 using TranslationCatalog = QHash<QString, QHash<QString, QString>>;
 
-// Loads the packaged catalogue and the stored language choice. Never fails: a bad catalogue
-// leaves every language in English, a bad stored code leaves "en".
+// Loads the stored language choice; the packaged catalogue is read when a text first needs
+// it. Never fails: a bad catalogue leaves every language in English, a bad stored code leaves
+// "en".
 void initI18n();
 
 // The catalogue built from the text of the catalogue asset; empty when any part is malformed.

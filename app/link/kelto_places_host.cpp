@@ -1,6 +1,7 @@
 #include "kelto_places_host.h"
 
 #include "link/kelto_place_views.h"
+#include "platform/lifecycle.h"
 #include "widgets/tab_chain.h"
 
 #include <QFocusEvent>
@@ -34,7 +35,8 @@ KeltoPlacesHost::KeltoPlacesHost(QWidget *content, QWidget *parent)
     }
     connect(&KeltoPlaces::items(), &NotifierBase::changed, this, &KeltoPlacesHost::rebuild);
     connect(&KeltoPlaces::closed(), &NotifierBase::changed, this, &KeltoPlacesHost::rebuild);
-    KeltoPlaces::start();
+    // Placements, their pictures and their fetches come after the first frame of the page.
+    lifecycle::afterFirstFrame([] { KeltoPlaces::start(); }, this);
     rebuild();
 }
 

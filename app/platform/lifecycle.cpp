@@ -4,8 +4,10 @@
 
 #include "shared_task.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <utility>
 
 namespace lifecycle {
 namespace {
@@ -17,10 +19,18 @@ struct Hook
     bool owned = false;
 };
 
+struct Waiting
+{
+    std::function<void()> work;
+    QPointer<QObject> owner;
+};
+
 struct State
 {
     QList<Hook> hooks;
     SharedTask<bool> exit;
+    bool firstFrameHeld = false;
+    QList<Waiting> afterFirstFrame;
 };
 
 State &state()
@@ -55,6 +65,41 @@ void addExitHook(ExitHook hook, QObject *owner)
 QCoro::Task<bool> requestExit()
 {
     co_return co_await state().exit.await(runHooks);
+}
+
+void holdUntilFirstFrame()
+{
+    state().firstFrameHeld = true;
+}
+
+void afterFirstFrame(std::function<void()> work, QObject *owner)
+{
+    if (!state().firstFrameHeld) {
+        work();
+        return;
+    }
+    state().afterFirstFrame.append({std::move(work), owner});
+}
+
+void firstFrameShown()
+{
+    State &current = state();
+    current.firstFrameHeld = false;
+    const QList<Waiting> waiting = std::exchange(current.afterFirstFrame, {});
+    if (waiting.isEmpty()) {
+        return;
+    }
+    // From the event loop: the frame is reported on the screen before this work starts.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [waiting] {
+            for (const Waiting &entry : waiting) {
+                if (entry.owner) {
+                    entry.work();
+                }
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void resetForTest()

@@ -17,6 +17,13 @@ void addExitHook(ExitHook hook, QObject *owner = nullptr);
 // Always ends in "exit" (true). Concurrent requests share one run.
 QCoro::Task<bool> requestExit();
 
+// Work that can wait for the app's first frame on the screen. From holdUntilFirstFrame() until
+// firstFrameShown() it waits, then runs from the event loop, in the order given, unless its
+// `owner` went meanwhile; with no hold on (tests, a frame already shown) it runs at once.
+void holdUntilFirstFrame();
+void afterFirstFrame(std::function<void()> work, QObject *owner);
+void firstFrameShown();
+
 // Test seam: forget every hook and any finished run.
 void resetForTest();
 
