@@ -1,5 +1,6 @@
 #include "hub_screen.h"
 
+#include "admin/admin_screen.h"
 #include "elder_screen.h"
 #include "hub_app_list.h"
 #include "hub_details_card.h"
@@ -117,7 +118,11 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
     admin->setObjectName(QStringLiteral("hub-admin"));
     admin->setIcon(icons::icon(QStringLiteral("admin_panel_settings"), hud::palette().text));
     admin->setIconSize(QSize(22, 22));
-    admin->setEnabled(false); // the console opens here once it exists
+    connect(admin, &QToolButton::clicked, this, [this] {
+        if (PageStack *stack = PageStack::of(this)) {
+            stack->push(new AdminScreen);
+        }
+    });
     retranslate::bind(admin, [admin] {
         const QString name = t(QStringLiteral("Admin control (platform owner only)"));
         admin->setToolTip(name);

@@ -1,3 +1,4 @@
+#include "admin/admin_screen.h"
 #include "app_fixture.h"
 #include "elder_screen.h"
 #include "hub_app.h"
@@ -152,6 +153,19 @@ private slots:
             }
         }
         QCOMPARE(texts(), english);
+    }
+
+    void adminButtonOpensTheConsole()
+    {
+        HubApp root;
+        root.resize(1280, 720);
+        root.show();
+        auto *admin = root.pages()->top()->findChild<QToolButton *>("hub-admin");
+        QVERIFY(admin->isEnabled());
+        admin->click();
+        QVERIFY(qobject_cast<AdminScreen *>(root.pages()->top()));
+        root.pages()->back();
+        QVERIFY(!qobject_cast<AdminScreen *>(root.pages()->top()));
     }
 
     void modeCardsOpenTheirPages()

@@ -96,6 +96,18 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("widgets"), 0xe1bd},
         {QStringLiteral("wifi_off"), 0xe648},
         {QStringLiteral("zoom_out_map"), 0xe56b},
+        {QStringLiteral("today"), 0xe8df},
+        {QStringLiteral("date_range"), 0xe916},
+        {QStringLiteral("school"), 0xe80c},
+        {QStringLiteral("how_to_reg"), 0xe174},
+        {QStringLiteral("outbox"), 0xef5f},
+        {QStringLiteral("lock_clock"), 0xef57},
+        {QStringLiteral("storage"), 0xe1db},
+        {QStringLiteral("dataset"), 0xf8ee},
+        {QStringLiteral("speed"), 0xe9e4},
+        {QStringLiteral("person_off"), 0xe510},
+        {QStringLiteral("sell"), 0xf05b},
+        {QStringLiteral("pin"), 0xf045},
     };
     return table;
 }

@@ -1,0 +1,315 @@
+#include "admin/admin_blocks.h"
+
+#include "admin/admin_api.h"
+#include "i18n/i18n.h"
+#include "platform/readable_text.h"
+#include "platform/reply_reader.h"
+#include "theme/theme.h"
+#include "widgets/dialogs.h"
+#include "widgets/loader_view.h"
+#include "widgets/notice_host.h"
+#include "widgets/page_state.h"
+#include "widgets/retranslate.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QScrollArea>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace admin {
+
+QString inr(double amount)
+{
+    const QString rupee = QStringLiteral("₹");
+    if (!std::isfinite(amount)) {
+        return rupee + QStringLiteral("0");
+    }
+    if (amount == std::floor(amount) && std::fabs(amount) < 1e15) {
+        return rupee + QString::number(static_cast<qint64>(amount));
+    }
+    return rupee + QString::number(amount, 'f', 2);
+}
+
+QString shown(const QString &serverText)
+{
+    return clientio::shownText(readableText(serverText, 400));
+}
+
+QList<QJsonObject> list(const QJsonObject &reply, const QString &key)
+{
+    const QJsonValue value = reply.value(key);
+    if (value.isUndefined() || value.isNull()) {
+        return {};
+    }
+    if (!value.isArray()) {
+        throw BadReply();
+    }
+    QList<QJsonObject> entries;
+    for (const QJsonValue &entry : value.toArray()) {
+        if (entry.isObject()) {
+            entries.append(entry.toObject());
+        }
+    }
+    return entries;
+}
+
+QWidget *section(std::function<QString()> title, const QList<QWidget *> &children)
+{
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->setSpacing(0);
+    auto *heading = new QLabel;
+    heading->setObjectName(QStringLiteral("admin-section-title"));
+    heading->setTextFormat(Qt::PlainText);
+    hud::setTextStyle(heading, HudText::MediumTitle);
+    retranslate::bind(heading, [heading, title] { heading->setText(title()); });
+    column->addWidget(heading);
+    column->addSpacing(8);
+    for (QWidget *child : children) {
+        column->addWidget(child);
+    }
+    return block;
+}
+
+QString segment(const QString &idOrSlug)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(idOrSlug));
+}
+
+QCoro::Task<bool> confirm(QWidget *from, QString title, QString body)
+{
+    co_return co_await dialogs::confirm(from, std::move(title), std::move(body));
+}
+
+QCoro::Task<> act(QWidget *from, Action action, std::function<void()> onDone, QString fallback)
+{
+    // The report belongs to the window, which outlives the tab that asked.
+    QPointer<QWidget> tab = from;
+    QPointer<QWidget> window = from ? hud::outerWindow(from) : nullptr;
+    QString report;
+    bool succeeded = false;
+    try {
+        const QJsonObject reply = co_await action();
+        const QJsonValue message = reply.value(QStringLiteral("message"));
+        report =
+            message.isUndefined() || message.isNull() ? fallback : shown(reply::textForm(message));
+        succeeded = true;
+    } catch (const AdminError &error) {
+        report = shown(error.message);
+    }
+    if (window) {
+        showNotice(window, report);
+    }
+    if (succeeded && tab && onDone) {
+        onDone();
+    }
+}
+
+QCoro::Task<> confirmThenAct(QWidget *from, QString title, QString body, Action action,
+                             std::function<void()> onDone, QString fallback)
+{
+    QPointer<QWidget> tab = from;
+    const bool yes = co_await confirm(from, std::move(title), std::move(body));
+    if (!yes || !tab) {
+        co_return;
+    }
+    co_await act(tab, std::move(action), std::move(onDone), std::move(fallback));
+}
+
+void startConfirmThenAct(QWidget *from, QString title, QString body, Action action,
+                         std::function<void()> onDone, QString fallback)
+{
+    QCoro::connect(confirmThenAct(from, std::move(title), std::move(body), std::move(action),
+                                  std::move(onDone), std::move(fallback)),
+                   from, [] {});
+}
+
+Action post(QString path, QJsonObject body)
+{
+    return [path, body]() {
+        return adminApi().post(path, body);
+    };
+}
+
+} // namespace admin
+
+// The read behind a Loaded: one GET, its reply kept for the builder.
+class Loaded::State final : public PageState
+{
+public:
+    State(QString path, QObject *parent) : PageState(parent), m_path(std::move(path)) {}
+
+    QJsonObject reply;
+
+protected:
+    QCoro::Task<> load() override
+    {
+        QPointer<State> self = this;
+        try {
+            QJsonObject got = co_await adminApi().get(m_path);
+            if (!self) {
+                co_return;
+            }
+            reply = std::move(got);
+            setReady();
+        } catch (const AdminError &error) {
+            if (self) {
+                setFailed(readableText(error.message, 400));
+            }
+        }
+    }
+
+private:
+    QString m_path;
+};
+
+Loaded::Loaded(QString path, Builder builder, QWidget *parent)
+    : QWidget(parent), m_path(std::move(path)), m_builder(std::move(builder)),
+      m_state(new State(m_path, this))
+{
+    setObjectName(QStringLiteral("admin-loaded"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_loader = new LoaderView(m_state, nullptr, nullptr, &clientio::shownText);
+    column->addWidget(m_loader);
+    connect(m_state, &PageState::changed, this, &Loaded::render);
+    m_state->reload();
+}
+
+Loaded::~Loaded() = default;
+
+void Loaded::reload()
+{
+    m_state->reload();
+}
+
+void Loaded::render()
+{
+    if (m_state->status() != PageStatus::Ready) {
+        return;
+    }
+    QWidget *content = nullptr;
+    try {
+        QPointer<Loaded> self = this;
+        content = m_builder(m_state->reply, [self] {
+            if (self) {
+                self->reload();
+            }
+        });
+    } catch (const std::exception &) {
+        content = nullptr;
+    }
+    if (!content) {
+        m_state->setFailed(PageState::genericError());
+        return;
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("admin-loaded-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    m_loader->setContent(scroll);
+}
+
+#include "widgets/empty_state.h"
+#include "widgets/icons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+
+namespace admin {
+
+QColor red()
+{
+    return QColor(0xFF, 0x4D, 0x6D);
+}
+
+QColor green()
+{
+    return QColor(0x2B, 0xF0, 0xA0);
+}
+
+QColor amber()
+{
+    return QColor(0xFF, 0xB2, 0x3F);
+}
+
+QLabel *liveLabel(const QString &name, int textRole, std::function<QString()> text)
+{
+    auto *label = new QLabel;
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    hud::setTextStyle(label, static_cast<HudText>(textRole));
+    retranslate::bind(label, [label, text] { label->setText(text()); });
+    return label;
+}
+
+QFrame *card(const QString &name)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(name);
+    frame->setProperty("hud", QStringLiteral("card"));
+    return frame;
+}
+
+QWidget *listRow(const QString &icon, const QColor &iconColor, std::function<QString()> title,
+                 std::function<QString()> subtitle, QWidget *trailing)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    auto *glyph = new QLabel(icons::glyph(icon));
+    glyph->setObjectName(QStringLiteral("admin-row-icon"));
+    glyph->setFont(icons::font(24));
+    glyph->setProperty("iconName", icon);
+    QPalette palette = glyph->palette();
+    palette.setColor(QPalette::WindowText, iconColor);
+    glyph->setPalette(palette);
+    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(iconColor.name()));
+    glyph->setAccessibleName(QString());
+    line->addWidget(glyph, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(liveLabel(QStringLiteral("admin-row-title"),
+                               static_cast<int>(HudText::SmallTitle), std::move(title)));
+    texts->addWidget(liveLabel(QStringLiteral("admin-row-subtitle"),
+                               static_cast<int>(HudText::BodySmall), std::move(subtitle)));
+    line->addLayout(texts, 1);
+    if (trailing) {
+        line->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
+
+QWidget *cardList(const QList<QWidget *> &cards)
+{
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("admin-list"));
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    for (QWidget *entry : cards) {
+        column->addWidget(entry);
+    }
+    column->addStretch(1);
+    return list;
+}
+
+QWidget *emptyView(const QString &icon, const QString &english)
+{
+    auto *empty = new EmptyState(icon, t(english));
+    empty->setObjectName(QStringLiteral("admin-empty"));
+    retranslate::bind(empty, [empty, english] { empty->messageView()->setText(t(english)); });
+    empty->setMinimumHeight(240);
+    return empty;
+}
+
+} // namespace admin

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+class LoaderView;
+class QVBoxLayout;
+
+// The pieces every console tab is made of: a loader over one admin read, the list reader,
+// titled sections, the confirmation and the action routine, and the rupee formatter.
+namespace admin {
+
+// "₹" and the amount: no decimals when it is whole, exactly two (rounded) otherwise, never a
+// grouping separator.
+QString inr(double amount);
+
+// A server text as the console shows it: made readable, then looked up through `t` (a status
+// text keeps its number).
+QString shown(const QString &serverText);
+
+// A read whose reply does not have the shape a tab needs; the loader shows its error view.
+class BadReply final : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "unexpected reply"; }
+};
+
+// The objects of the list `key`: none when absent or null; entries that are not objects are
+// skipped. Throws BadReply when the value is something else than a list.
+QList<QJsonObject> list(const QJsonObject &reply, const QString &key);
+
+// A titled block: the title (re-read on a language change) in the medium title style, 8 points
+// of space, the children one under the other, and 16 points below.
+QWidget *section(std::function<QString()> title, const QList<QWidget *> &children);
+
+// The path segment of an id or slug: percent-encoded, so "/" and "?" stay inside it.
+QString segment(const QString &idOrSlug);
+
+// The awaitable question of a tab action: true only for "Yes, do it".
+QCoro::Task<bool> confirm(QWidget *from, QString title, QString body);
+
+using Action = std::function<QCoro::Task<QJsonObject>()>;
+
+// Runs one action and reports it at the foot of the window: the reply's "message" when it has
+// one, else `fallback` (already translated); then `onDone`, unless `from` went away meanwhile.
+// A refused action reports the server's text and does not call `onDone`.
+QCoro::Task<> act(QWidget *from, Action action, std::function<void()> onDone, QString fallback);
+
+// Asks first; on "yes", while `from` is still shown, acts.
+QCoro::Task<> confirmThenAct(QWidget *from, QString title, QString body, Action action,
+                             std::function<void()> onDone, QString fallback);
+
+// The same, started from a button press (nothing awaits it).
+void startConfirmThenAct(QWidget *from, QString title, QString body, Action action,
+                         std::function<void()> onDone, QString fallback);
+
+// A POST action below "/api/v1/admin".
+Action post(QString path, QJsonObject body);
+
+} // namespace admin
+
+// One admin read shown through the kit's loader: a spinner while it runs, the error view with
+// "Try again" when it fails, and the tab's content built from the reply when it arrives. The
+// reload button, F5 and "Try again" read again; every read builds the content anew.
+class Loaded final : public QWidget
+{
+    Q_OBJECT
+public:
+    using Builder =
+        std::function<QWidget *(const QJsonObject &reply, std::function<void()> reload)>;
+
+    Loaded(QString path, Builder builder, QWidget *parent = nullptr);
+    ~Loaded() override;
+
+    QString path() const { return m_path; }
+    LoaderView *loader() const { return m_loader; }
+    void reload();
+
+private:
+    class State;
+    void render();
+
+    QString m_path;
+    Builder m_builder;
+    State *m_state;
+    LoaderView *m_loader;
+    bool m_built = false;
+};
+
+class QFrame;
+class QLabel;
+
+namespace admin {
+
+// The console's state colours.
+QColor red();   // locked, suspended, failed; buttons that reject or take away
+QColor green(); // active, paid
+QColor amber(); // the sign-in panel, work waiting for the owner, unpaid
+
+// A label whose text is made again on every language change.
+QLabel *liveLabel(const QString &name, int textRole, std::function<QString()> text);
+
+// One entry of a tab's list: a card with 12 points inside.
+QFrame *card(const QString &name);
+
+// A card's row: a leading icon, the title over the subtitle (both re-read on a language
+// change) and an optional trailing view.
+QWidget *listRow(const QString &icon, const QColor &iconColor, std::function<QString()> title,
+                 std::function<QString()> subtitle, QWidget *trailing = nullptr);
+
+// The placeholder of an empty list: an icon over an English message.
+QWidget *emptyView(const QString &icon, const QString &english);
+
+// The list of a tab: the cards one under the other with 12 points of padding.
+QWidget *cardList(const QList<QWidget *> &cards);
+
+} // namespace admin

@@ -1,0 +1,206 @@
+#include "admin/admin_home.h"
+
+#include "admin/admin_api.h"
+#include "admin/admin_blocks.h"
+#include "admin/admin_tabs.h"
+#include "i18n/i18n.h"
+#include "platform/config.h"
+#include "platform/link_opener.h"
+#include "platform/services.h"
+#include "theme/theme.h"
+#include "widgets/icons.h"
+#include "widgets/page_frame.h"
+#include "widgets/retranslate.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+const QList<AdminTab> &adminTabs()
+{
+    // One line per tab, in the order of the row.
+    static const QList<AdminTab> tabs = {
+        {QStringLiteral("overview"), QStringLiteral("Overview"), QStringLiteral("dashboard"),
+         &admin::overviewTab},
+        {QStringLiteral("approvals"), QStringLiteral("Approvals"), QStringLiteral("how_to_reg"),
+         &admin::approvalsTab},
+        {QStringLiteral("people"), QStringLiteral("People"), QStringLiteral("group"),
+         &admin::peopleTab},
+        {QStringLiteral("stores"), QStringLiteral("Stores"), QStringLiteral("storefront"),
+         &admin::storesTab},
+        {QStringLiteral("orders"), QStringLiteral("Orders"), QStringLiteral("receipt_long"),
+         &admin::ordersTab},
+        {QStringLiteral("codes"), QStringLiteral("Codes"), QStringLiteral("sell"),
+         &admin::codesTab},
+    };
+    return tabs;
+}
+
+namespace {
+
+QString consoleTitle()
+{
+    return QStringLiteral("🛡️ ") + t(QStringLiteral("Admin control"));
+}
+
+QToolButton *barButton(const QString &name, const QString &icon)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setIcon(icons::icon(icon, hud::palette().accent));
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+} // namespace
+
+AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
+    : QWidget(parent), m_onSignOut(std::move(onSignOut)), m_frame(new PageFrame(&consoleTitle)),
+      m_website(barButton(QStringLiteral("admin-website"), QStringLiteral("open_in_new"))),
+      m_signOut(barButton(QStringLiteral("admin-sign-out"), QStringLiteral("logout"))),
+      m_tabRow(new QScrollArea), m_group(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("admin-home"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
+
+    retranslate::bind(m_website, [this] {
+        const QString name = t(QStringLiteral("Open the full admin website"));
+        m_website->setToolTip(name);
+        m_website->setAccessibleName(name);
+    });
+    connect(m_website, &QToolButton::clicked, this, [] {
+        // Whether a browser opened is not reported.
+        services::links().open(QUrl(platformBaseUrl() + QStringLiteral("/dashboard")));
+    });
+    retranslate::bind(m_signOut, [this] {
+        const QString name = t(QStringLiteral("Sign out")) + QStringLiteral(" (") +
+                             adminApi().username().value_or(QString()) + QStringLiteral(")");
+        m_signOut->setToolTip(name);
+        m_signOut->setAccessibleName(name);
+    });
+    connect(m_signOut, &QToolButton::clicked, this, [this] {
+        if (m_onSignOut) {
+            m_onSignOut(); // may delete this view
+        }
+    });
+    m_frame->addAction(m_website);
+    m_frame->addAction(m_signOut);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("admin-tab-row"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->setSpacing(4);
+    m_group->setExclusive(true);
+    const QList<AdminTab> &tabs = adminTabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        const AdminTab &tab = tabs.at(i);
+        auto *button = new QToolButton;
+        button->setObjectName(QStringLiteral("admin-tab-") + tab.key);
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(icons::icon(tab.icon, hud::palette().text));
+        button->setIconSize(QSize(18, 18));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->setMinimumWidth(84);
+        button->installEventFilter(this);
+        const QString label = tab.label;
+        retranslate::bind(button, [button, label] {
+            button->setText(t(label));
+            button->setAccessibleName(t(label));
+        });
+        m_group->addButton(button, i);
+        m_buttons.append(button);
+        line->addWidget(button);
+    }
+    line->addStretch(1);
+    connect(m_group, &QButtonGroup::idClicked, this, &AdminHome::showTab);
+
+    m_tabRow->setObjectName(QStringLiteral("admin-tab-scroll"));
+    m_tabRow->setWidget(row);
+    m_tabRow->setWidgetResizable(true);
+    m_tabRow->setFrameShape(QFrame::NoFrame);
+    m_tabRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tabRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_tabRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_tabRow->setFixedHeight(row->sizeHint().height() + 14);
+    m_tabRow->viewport()->setAutoFillBackground(false);
+    column->addWidget(m_tabRow);
+
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("admin-tab-body"));
+    m_body = new QVBoxLayout(holder);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(holder, 1);
+
+    m_frame->setScrolling(false);
+    m_frame->setBody(body);
+
+    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    next->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(next, &QShortcut::activated, this,
+            [this] { showTab((m_current + 1) % int(m_buttons.size())); });
+    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    auto back = [this] {
+        showTab((m_current + int(m_buttons.size()) - 1) % int(m_buttons.size()));
+    };
+    connect(previous, &QShortcut::activated, this, back);
+    auto *previous2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backtab), this);
+    previous2->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(previous2, &QShortcut::activated, this, back);
+
+    showTab(0);
+}
+
+AdminHome::~AdminHome() = default;
+
+void AdminHome::showTab(int index)
+{
+    if (index < 0 || index >= m_buttons.size()) {
+        return;
+    }
+    m_buttons.at(index)->setChecked(true);
+    m_tabRow->ensureWidgetVisible(m_buttons.at(index), 8, 0);
+    if (index == m_current && m_content) {
+        return;
+    }
+    m_current = index;
+    // Every visit makes the tab anew, so it reads its data again.
+    delete m_content;
+    m_content = adminTabs().at(index).make();
+    m_body->addWidget(m_content);
+}
+
+bool AdminHome::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *button = qobject_cast<QToolButton *>(watched);
+        const int at = int(m_buttons.indexOf(button));
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (at >= 0 && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+            const int count = int(m_buttons.size());
+            const int to = (at + (key == Qt::Key_Right ? 1 : count - 1)) % count;
+            showTab(to);
+            m_buttons.at(to)->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

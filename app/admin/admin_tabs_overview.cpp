@@ -1,0 +1,90 @@
+#include "admin/admin_blocks.h"
+#include "admin/admin_rules.h"
+#include "admin/admin_tabs.h"
+#include "i18n/i18n.h"
+#include "platform/reply_reader.h"
+#include "theme/theme.h"
+#include "widgets/hud_panel.h"
+#include "widgets/responsive_grid.h"
+#include "widgets/retranslate.h"
+#include "widgets/stat_card.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace admin {
+
+namespace {
+
+std::optional<QColor> accentColor(Accent accent)
+{
+    switch (accent) {
+    case Accent::Amber:
+        return amber();
+    case Accent::Red:
+        return red();
+    case Accent::Green:
+        return green();
+    case Accent::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+StatCard *statCard(const OverviewCard &spec)
+{
+    const auto caption = [spec] {
+        return spec.captionKey.isEmpty() ? spec.captionLead : spec.captionLead + t(spec.captionKey);
+    };
+    auto *card =
+        new StatCard(t(spec.label), spec.value, spec.icon, caption(), accentColor(spec.accent));
+    card->setObjectName(QStringLiteral("admin-stat"));
+    card->setProperty("labelKey", spec.label);
+    card->setProperty("accent", static_cast<int>(spec.accent));
+    retranslate::bind(card, [card, spec, caption] {
+        card->labelView()->setText(t(spec.label).toUpper());
+        if (card->captionView()) {
+            card->captionView()->setText(caption());
+        }
+        card->setAccessibleName(t(spec.label));
+    });
+    return card;
+}
+
+} // namespace
+
+QWidget *overviewView(const QJsonObject &reply, Reload)
+{
+    const QList<OverviewSection> sections =
+        overviewSections(reply::objectOrEmpty(reply.value(QStringLiteral("overview"))));
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("admin-overview"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(0);
+    const QString asOf = asOfText(reply);
+    column->addWidget(
+        liveLabel(QStringLiteral("admin-as-of"), static_cast<int>(HudText::BodySmall), [asOf] {
+            return t(QStringLiteral("As of")) + QStringLiteral(" ") + asOf + QStringLiteral(" IST");
+        }));
+    column->addSpacing(10);
+    for (const OverviewSection &spec : sections) {
+        auto *grid = new ResponsiveGrid;
+        grid->setObjectName(QStringLiteral("admin-grid"));
+        for (const OverviewCard &cardSpec : spec.cards) {
+            grid->addWidget(statCard(cardSpec));
+        }
+        const QString emoji = spec.emoji;
+        const QString title = spec.title;
+        column->addWidget(section([emoji, title] { return emoji + t(title); }, {grid}));
+    }
+    column->addStretch(1);
+    return view;
+}
+
+QWidget *overviewTab()
+{
+    return new Loaded(QStringLiteral("/overview"), &overviewView);
+}
+
+} // namespace admin
