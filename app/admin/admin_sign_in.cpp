@@ -4,7 +4,6 @@
 #include "admin/admin_blocks.h"
 #include "i18n/i18n.h"
 #include "theme/theme.h"
-#include "widgets/accessibility.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_panel.h"
 #include "widgets/icons.h"
@@ -95,7 +94,6 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
     panel->setObjectName(QStringLiteral("admin-sign-in-panel"));
     panel->setMaximumWidth(440);
     panel->setAccessibleName(QStringLiteral("Admin control"));
-    accessibility::setRole(panel, QAccessible::Dialog);
     retranslate::bind(panel,
                       [panel] { panel->setAccessibleName(t(QStringLiteral("Admin control"))); });
     auto *column = new QVBoxLayout(panel);
@@ -104,11 +102,9 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
     GlowLabel *shield = GlowLabel::icon(QStringLiteral("admin_panel_settings"), 48, kAmber,
                                         HudShadow{hud::alpha(kAmber, 0.6), 16, 0, {}});
     shield->setAlignment(Qt::AlignCenter);
-    accessibility::markDecorative(shield);
     column->addWidget(shield, 0, Qt::AlignHCenter);
     QLabel *heading = centredText(QStringLiteral("admin-heading"), HudText::LargeTitle,
                                   QStringLiteral("Platform owner only"));
-    accessibility::markHeading(heading);
     column->addWidget(heading);
     column->addWidget(
         centredText(QStringLiteral("admin-intro"), HudText::BodySmall,
