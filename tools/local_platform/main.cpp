@@ -133,6 +133,7 @@ int main(int argc, char *argv[])
     accounts->userPassword = parser.value(userPasswordOption);
     addAuthRoutes(server, accounts);
     addInsightsRoutes(server, accounts);
+    addAdminRoutes(server, accounts);
     addStaticRoutes(server, sample);
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         writeNotFound(responder);

@@ -43,5 +43,7 @@ QString addUpdateRoutes(QHttpServer &server, const Sample &sample, const UpdateS
 void addAuthRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts);
 // The signed-in person's insights for 7, 30 or 90 days (English or Hindi) and their actions.
 void addInsightsRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts);
+// The owner's console: overview, approvals, people, stores, orders and codes, with actions.
+void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts);
 // Registered last: its patterns are the broadest below "/static/".
 void addStaticRoutes(QHttpServer &server, const Sample &sample);
