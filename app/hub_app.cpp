@@ -4,6 +4,7 @@
 #include "i18n/i18n.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/icons.h"
 #include "widgets/page_stack.h"
 #include "widgets/retranslate.h"
 
@@ -54,6 +55,9 @@ HubApp *startHubApp()
     // The toolkit's own texts and formats (date picker, field menus) stay US English whatever
     // language the app shows.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The icon font is registered before any text is measured: adding a font empties the
+    // toolkit's font caches, and every face looked up before would be looked up again.
+    icons::font(24);
     initI18n();
     return new HubApp;
 }
