@@ -10,6 +10,7 @@
 #include "widgets/hud_button.h"
 #include "widgets/network_image.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QJsonDocument>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using Answer = ScriptedServer::Answer;
 
@@ -496,34 +498,56 @@ private slots:
         QCOMPARE(app.links.opened, QList<QUrl>{QUrl("mailto:team@nuvora.example")});
     }
 
-    // Layouts ask every card's texts for their height many times over; a row of long texts
-    // must lay each one out once per width, not once per question.
-    void longCardRowLaysOutEachTextOnce()
+    // A row of a hundred long cards makes only the cards in view, lays each text out once per
+    // width however often layouts ask, and makes the rest as the row scrolls or Tab moves on.
+    void longCardRowMakesWhatIsInView()
     {
         AppFixture app;
         QByteArray cards;
         const QByteArray longText = QByteArray("word ").repeated(400);
         for (int i = 0; i < 100; ++i) {
-            cards +=
-                QByteArray(i ? "," : "") + "{'title':'" + longText + "','text':'" + longText + "'}";
+            cards += QByteArray(i ? "," : "") + "{'title':'" + QByteArray::number(i) + " " +
+                     longText + "','text':'" + longText + "','url':'https://x.example'}";
         }
         const int before = place_parts::layoutsForTest();
         KeltoPlaceItem view(item("{'id':'k','type':'cards','items':[" + cards + "]}"), true);
         view.resize(600, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto made = [&] {
+            return view.findChildren<KeltoPlaceCard *>().size();
+        };
+        QVERIFY2(made() <= 8, qPrintable(QString::number(made())));
         const qsizetype texts = view.findChildren<ElidedText *>().size();
-        QCOMPARE(texts, 200);
         // Once for the size hint's width, once for the width it got.
         QVERIFY2(place_parts::layoutsForTest() - before <= 2 * texts,
                  qPrintable(QString::number(place_parts::layoutsForTest() - before)));
         const int shown = place_parts::layoutsForTest();
-        for (const int width : {500, 700, 400, 650}) {
+        for (const int width : {500, 400, 600, 450}) {
             view.resize(width, 300);
             QCoreApplication::processEvents();
         }
         // The cards keep their width, so the texts need no new layout.
         QCOMPARE(place_parts::layoutsForTest(), shown);
+
+        // Tab goes along the row, card after card, past the ones first made.
+        const auto cardsNow = [&] {
+            auto list = view.findChildren<KeltoPlaceCard *>();
+            std::sort(list.begin(), list.end(), [](QWidget *a, QWidget *b) {
+                return a->accessibleName().section(' ', 0, 0).toInt() <
+                       b->accessibleName().section(' ', 0, 0).toInt();
+            });
+            return list;
+        };
+        cardsNow().first()->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i <= 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(QApplication::focusWidget() == cardsNow().at(i),
+                     qPrintable(QString::number(i)));
+        }
+        auto *bar = find<QScrollBar>(view, "kelto-place-cards-bar");
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(made(), 100);
     }
 
     // A long wrapped text is measured once per width, however often its layout asks: in a

@@ -236,16 +236,27 @@ void addButtons(QVBoxLayout *column, const KeltoPlace &item)
 // A row of cards exactly as high as its cards: it scrolls sideways with the wheel, the
 // keyboard (focus moves card by card) and a thin bar drawn over the cards' lower edge,
 // shown only when the row is wider than the item.
+//
+// Only the cards in view (and a few beyond) are made: a row may hold a hundred cards and a
+// strip fifty rows. The rest are made as the row scrolls to them or the focus moves on to
+// them, so the keyboard still reaches every card in order.
 class CardRow final : public QScrollArea
 {
 public:
-    CardRow(QWidget *cards, int height)
+    CardRow(QList<QJsonObject> cards, int height) : m_pending(std::move(cards)), m_height(height)
     {
+        auto *row = new QWidget;
+        m_line = new QHBoxLayout(row);
+        m_line->setContentsMargins(0, 0, 0, 0);
+        m_line->setSpacing(kCardGap);
+        m_line->addStretch(1);
+        const auto count = int(m_pending.size());
+        row->setMinimumWidth(count * (KeltoPlaceCard::kWidth + kCardGap) - kCardGap);
         setFrameShape(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setWidgetResizable(true);
-        setWidget(cards);
+        setWidget(row);
         setFixedHeight(height);
         m_bar = new QScrollBar(Qt::Horizontal, this);
         m_bar->setObjectName(QStringLiteral("kelto-place-cards-bar"));
@@ -260,7 +271,9 @@ public:
         });
         connect(inner, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
         connect(m_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+        connect(inner, &QScrollBar::valueChanged, this, [this] { makeCardsInView(); });
         m_bar->hide();
+        makeCardsInView();
     }
 
     QScrollBar *bar() const { return m_bar; }
@@ -269,6 +282,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QScrollArea::resizeEvent(event);
+        makeCardsInView();
         const int extent = m_bar->sizeHint().height();
         m_bar->setGeometry(0, height() - extent, width(), extent);
         m_bar->setPageStep(horizontalScrollBar()->pageStep());
@@ -276,6 +290,47 @@ protected:
     }
 
 private:
+    // Cards beyond the view that are made ahead, so Tab always has a next card to go to.
+    static constexpr int kAhead = 2;
+    // Before the row has a width of its own, enough for a wide window.
+    static constexpr int kFirstCards = 12;
+
+    void makeCardsInView()
+    {
+        const int step = KeltoPlaceCard::kWidth + kCardGap;
+        const int viewWidth = viewport()->width() > 1 ? viewport()->width() : kFirstCards * step;
+        makeCards((horizontalScrollBar()->value() + viewWidth) / step + 1 + kAhead);
+    }
+
+    void makeCards(int wanted)
+    {
+        while (m_made < m_pending.size() && m_made < wanted) {
+            auto *card = new KeltoPlaceCard(m_pending.at(m_made), m_height);
+            m_line->insertWidget(m_made, card);
+            card->show(); // now, not from the layout's queued call: Tab may be on its way
+            if (m_last) {
+                QWidget::setTabOrder(m_last, card); // right after the card before it
+            }
+            m_last = card;
+            card->installEventFilter(this);
+            ++m_made;
+        }
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The focus on the last card made: make the next ones, so Tab goes on along the row.
+        if (event->type() == QEvent::FocusIn && watched == m_last) {
+            makeCards(m_made + kAhead);
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    QList<QJsonObject> m_pending;
+    int m_height;
+    QHBoxLayout *m_line = nullptr;
+    QWidget *m_last = nullptr;
+    int m_made = 0;
     QScrollBar *m_bar;
 };
 
@@ -284,25 +339,20 @@ void addCards(QVBoxLayout *column, const KeltoPlace &item, bool compact,
 {
     addTitle(column, item, colors);
     const int height = compact ? kStripCardHeight : kFullCardHeight;
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(kCardGap);
+    QList<QJsonObject> cards;
     const QJsonArray elements = reply::listOrEmpty(item.value(QStringLiteral("items")));
     for (const QJsonValue &element : elements) {
-        if (line->count() >= kMaxCards) {
+        if (cards.size() >= kMaxCards) {
             break;
         }
         if (element.isObject()) {
-            line->addWidget(new KeltoPlaceCard(element.toObject(), height));
+            cards.append(element.toObject());
         }
     }
-    if (line->count() == 0) {
-        delete row;
+    if (cards.isEmpty()) {
         return;
     }
-    line->addStretch(1);
-    auto *scroll = new CardRow(row, height);
+    auto *scroll = new CardRow(std::move(cards), height);
     scroll->setObjectName(QStringLiteral("kelto-place-cards-") + KeltoPlaces::id(item));
     column->addWidget(scroll);
 }
