@@ -10,6 +10,7 @@
 #include "i18n/i18n.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_kit.h"
@@ -19,6 +20,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/stat_card.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -666,6 +668,53 @@ private slots:
         appLang().set(QStringLiteral("hi"));
         QTRY_COMPARE(tab.searchField()->placeholderText(), QStringLiteral("यूज़रनेम से खोजें"));
         QCOMPARE(tab.searchField()->text(), QStringLiteral("ra"));
+    }
+
+    // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
+        }
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        initI18n(); // the packaged catalogue
+        QJsonObject disk{{QStringLiteral("free_gb"), 18.4}, {QStringLiteral("used_pct"), 86}};
+        QJsonObject reply{{QStringLiteral("as_of"), QStringLiteral("2026-12-17 09:48")},
+                          {QStringLiteral("overview"), overview(2, 1, disk, true)}};
+        m_server->on(kOverview, Answer::json(json(reply)));
+        m_server->on(kUsers,
+                     Answer::json(json(
+                         {{QStringLiteral("users"),
+                           QJsonArray{user(true, false, 0, QStringLiteral("admin"), true),
+                                      user(true, true, 5, QStringLiteral("vendor"), false),
+                                      user(false, false, 2, QStringLiteral("user"), false)}}})));
+        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+            setLang(lang);
+            AdminScreen *screen = nullptr;
+            auto stack = open(&screen);
+            screen->signIn()->userField()->setText(QStringLiteral("owner"));
+            screen->signIn()->passwordField()->setText(QStringLiteral("owner-pass"));
+            QTest::qWait(100);
+            QVERIFY(stack->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-admin-signin-%1.png").arg(lang))));
+            stack.reset();
+
+            signInOwner();
+            auto console = open(&screen);
+            QTRY_VERIFY(screen->home()->currentContent()->findChild<StatCard *>());
+            QTest::qWait(100);
+            QVERIFY(console->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-admin-overview-%1.png").arg(lang))));
+            screen->home()->showTab(2);
+            QTRY_VERIFY(screen->home()->currentContent()->findChild<QLabel *>(
+                QStringLiteral("admin-row-title")));
+            QTest::qWait(100);
+            QVERIFY(console->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-admin-people-%1.png").arg(lang))));
+            adminApi().signOut();
+        }
+        setLang(QStringLiteral("en"));
     }
 };
 
