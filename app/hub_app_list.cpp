@@ -4,6 +4,7 @@
 #include "link/kelto_app_tile.h"
 #include "link/kelto_section_header.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/responsive_grid.h"
 #include "widgets/retranslate.h"
 
@@ -23,6 +24,7 @@ HubAppList::HubAppList(QWidget *parent) : QWidget(parent)
     auto *heading = new QLabel;
     heading->setObjectName(QStringLiteral("hub-apps-title"));
     hud::setTextStyle(heading, HudText::LargeTitle);
+    accessibility::markHeading(heading);
     retranslate::bind(heading,
                       [heading] { heading->setText(t(QStringLiteral("Your NUVORA apps"))); });
     column->addWidget(heading);

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
@@ -42,6 +43,8 @@ HubDetailsCard::HubDetailsCard(HubScreenState *state, QWidget *parent)
     column->setSpacing(10);
     m_title = new QLabel;
     hud::setTextStyle(m_title, HudText::LargeTitle);
+    accessibility::markHeading(m_title);
+    accessibility::setRole(this, QAccessible::Grouping);
     m_subtitle = new QLabel;
     m_subtitle->setWordWrap(true);
     hud::setTextStyle(m_subtitle, HudText::BodySmall);
@@ -180,6 +183,7 @@ void HubDetailsCard::pickDob()
 void HubDetailsCard::retranslate()
 {
     m_title->setText(t(QStringLiteral("My details")));
+    setAccessibleName(m_title->text());
     m_subtitle->setText(
         t(QStringLiteral("Entered once here, shared with every NUVORA app you have.")));
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {

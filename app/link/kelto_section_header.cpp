@@ -3,6 +3,7 @@
 #include "link/kelto_link_text.h"
 #include "theme/palette.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -86,11 +87,13 @@ KeltoSectionHeader::KeltoSectionHeader(const KeltoSection &section, int count, Q
     QFont emojiFont = emoji->font();
     emojiFont.setPixelSize(kEmojiSize);
     emoji->setFont(emojiFont);
+    accessibility::markDecorative(emoji);
     row->addWidget(emoji);
 
     m_title->setObjectName(QStringLiteral("kelto-section-title"));
     m_title->setTextFormat(Qt::PlainText);
     hud::setTextStyle(m_title, HudText::MediumTitle);
+    accessibility::markHeading(m_title);
     row->addWidget(m_title, 1);
     m_pill->setObjectName(QStringLiteral("kelto-section-count"));
     row->addWidget(m_pill, 0, Qt::AlignVCenter);
