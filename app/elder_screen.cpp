@@ -172,29 +172,29 @@ QWidget *ElderScreen::buildTiles()
     m_grid->gridLayout()->setColumnRule(&tileColumns);
     m_grid->gridLayout()->setSpacing(10);
     int index = 0;
-    for (const ElderTileSpec &spec : ElderScreenState::tiles()) {
-        auto *tile = new ElderTile(spec);
+    for (const ElderTileEntry &entry : ElderScreenState::tiles()) {
+        auto *tile = new ElderTile(entry);
         tile->setObjectName(QStringLiteral("elder-tile-%1").arg(index++));
-        connect(tile, &ClickableCard::clicked, this, [this, spec] { runTile(spec); });
+        connect(tile, &ClickableCard::clicked, this, [this, entry] { runTile(entry); });
         m_grid->addWidget(tile);
         m_tiles.append(tile);
     }
     return m_grid;
 }
 
-void ElderScreen::runTile(const ElderTileSpec &tile)
+void ElderScreen::runTile(const ElderTileEntry &tile)
 {
     switch (tile.action) {
-    case ElderTileSpec::Action::HelpCard:
+    case ElderTileEntry::Action::HelpCard:
         scrollToCard(m_help);
         break;
-    case ElderTileSpec::Action::FamilyCard:
+    case ElderTileEntry::Action::FamilyCard:
         scrollToCard(m_family);
         break;
-    case ElderTileSpec::Action::BreathCard:
+    case ElderTileEntry::Action::BreathCard:
         scrollToCard(m_breath);
         break;
-    case ElderTileSpec::Action::WebPage:
+    case ElderTileEntry::Action::WebPage:
         services::links().open(ElderScreenState::tileUrl(tile)); // not reported when refused
         break;
     }

@@ -55,7 +55,7 @@ private:
     void renderCities();
     void retranslate();
     void chainTabOrder();
-    void runTile(const ElderTileSpec &tile);
+    void runTile(const ElderTileEntry &tile);
 
     ElderScreenState m_state;
     PageFrame *m_frame = nullptr;

@@ -109,10 +109,10 @@ ElderScreenState::~ElderScreenState()
     }
 }
 
-const QList<ElderTileSpec> &ElderScreenState::tiles()
+const QList<ElderTileEntry> &ElderScreenState::tiles()
 {
-    using A = ElderTileSpec::Action;
-    static const QList<ElderTileSpec> list = {
+    using A = ElderTileEntry::Action;
+    static const QList<ElderTileEntry> list = {
         {QStringLiteral("🆘"), QStringLiteral("Help"), A::HelpCard, {}, true},
         {QStringLiteral("📞"), QStringLiteral("Call family"), A::FamilyCard, {}, false},
         {QStringLiteral("💊"), QStringLiteral("Medicines today"), A::WebPage,
@@ -186,7 +186,7 @@ QUrl ElderScreenState::helpMessageUrl(const ElderPerson &person)
                 formValue(message));
 }
 
-QUrl ElderScreenState::tileUrl(const ElderTileSpec &tile)
+QUrl ElderScreenState::tileUrl(const ElderTileEntry &tile)
 {
     return QUrl(platformBaseUrl() + tile.path);
 }
@@ -371,7 +371,7 @@ QStringList ElderScreenState::readAloudTexts() const
             texts.append(line);
         }
     }
-    for (const ElderTileSpec &tile : tiles()) {
+    for (const ElderTileEntry &tile : tiles()) {
         texts.append(t(tile.label));
     }
     return texts;

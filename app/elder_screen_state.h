@@ -22,7 +22,7 @@ struct ElderPerson
 };
 
 // One of the big tiles: its emoji, its English label and what it does.
-struct ElderTileSpec
+struct ElderTileEntry
 {
     enum class Action { HelpCard, FamilyCard, BreathCard, WebPage };
     QString emoji;
@@ -99,7 +99,7 @@ public:
     int circleMs() const { return m_inhale ? kInhaleMs : kExhaleMs; }
 
     // The ten tiles, in order.
-    static const QList<ElderTileSpec> &tiles();
+    static const QList<ElderTileEntry> &tiles();
     // The three text sizes: label and factor.
     static const QList<QPair<QString, double>> &textSizes();
     // The speech language for an app language ("en" → "en-IN", "ne" → "ne-NP", "hi" → "hi-IN").
@@ -111,7 +111,7 @@ public:
     static QUrl callUrl(const ElderPerson &person);
     static QUrl helpMessageUrl(const ElderPerson &person);
     static QUrl emergencyUrl();
-    static QUrl tileUrl(const ElderTileSpec &tile);
+    static QUrl tileUrl(const ElderTileEntry &tile);
     // UTF-8, percent-encoded, a blank as "+".
     static QString formValue(const QString &text);
     // The stored list, read leniently: anything unreadable gives an empty list.

@@ -17,8 +17,8 @@ constexpr int kTileEmojiPx = 40;
 
 // ---- ElderTile
 
-ElderTile::ElderTile(const ElderTileSpec &spec, QWidget *parent)
-    : ClickableCard(parent), m_spec(spec)
+ElderTile::ElderTile(const ElderTileEntry &entry, QWidget *parent)
+    : ClickableCard(parent), m_entry(entry)
 {
     setClickable(true);
     setCursor(Qt::PointingHandCursor);
@@ -35,7 +35,7 @@ ElderTile::ElderTile(const ElderTileSpec &spec, QWidget *parent)
 
 void ElderTile::readTexts()
 {
-    m_label = t(m_spec.label);
+    m_label = t(m_entry.label);
     setAccessibleName(m_label);
     update();
 }
@@ -99,10 +99,10 @@ void ElderTile::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const QColor fill = m_spec.strong ? hud::strongFill(HudColor::Red) : p.surfaceHigh;
+    const QColor fill = m_entry.strong ? hud::strongFill(HudColor::Red) : p.surfaceHigh;
     const bool lit = hovered() || hasFocus();
-    painter.setPen(lit ? QPen(m_spec.strong ? QColor(Qt::white) : p.accent, 1.5)
-                       : QPen(hud::alpha(p.accent, m_spec.strong ? 0.0 : 0.25), 1));
+    painter.setPen(lit ? QPen(m_entry.strong ? QColor(Qt::white) : p.accent, 1.5)
+                       : QPen(hud::alpha(p.accent, m_entry.strong ? 0.0 : 0.25), 1));
     painter.setBrush(isDown() ? fill.darker(112) : fill);
     painter.drawRoundedRect(box, 16, 16);
 
@@ -114,9 +114,9 @@ void ElderTile::paintEvent(QPaintEvent *)
     const qreal gap = 8;
     const qreal top = inner.center().y() - (emoji + gap + textHeight) / 2;
     paintEmoji(painter, QRectF(inner.center().x() - emoji / 2.0 - 4, top - 4, emoji + 8, emoji + 8),
-               m_spec.emoji, emoji);
+               m_entry.emoji, emoji);
     painter.setFont(font());
-    painter.setPen(m_spec.strong ? QColor(Qt::white) : p.text);
+    painter.setPen(m_entry.strong ? QColor(Qt::white) : p.text);
     qreal y = top + emoji + gap;
     for (const QString &line : lines) {
         painter.drawText(QRectF(inner.left(), y, inner.width(), metrics.lineSpacing()),

@@ -14,9 +14,9 @@ class ElderTile final : public ClickableCard
 {
     Q_OBJECT
 public:
-    explicit ElderTile(const ElderTileSpec &spec, QWidget *parent = nullptr);
+    explicit ElderTile(const ElderTileEntry &entry, QWidget *parent = nullptr);
 
-    const ElderTileSpec &spec() const { return m_spec; }
+    const ElderTileEntry &entry() const { return m_entry; }
     QString shownLabel() const { return m_label; }
     // The label as painted into `width`: at most two lines, the second cut with an ellipsis.
     QStringList labelLines(int width) const;
@@ -35,7 +35,7 @@ protected:
 private:
     void readTexts();
 
-    ElderTileSpec m_spec;
+    ElderTileEntry m_entry;
     QString m_label;
 };
 

@@ -366,7 +366,7 @@ private slots:
                  QStringList({"stop", "language ne-NP", "rate 0.42"}));
         QStringList expected = {"Namaste.", "Monday · Shukla Panchami · Nakshatra: Rohini",
                                 "Sunrise 06:58 · Sunset 17:29"};
-        for (const ElderTileSpec &tile : ElderScreenState::tiles()) {
+        for (const ElderTileEntry &tile : ElderScreenState::tiles()) {
             expected.append(tile.label);
         }
         QCOMPARE(elder.speech->spoken, expected);
@@ -633,7 +633,7 @@ private slots:
     {
         AppFixture app;
         ElderTile tile({QStringLiteral("📖"), QStringLiteral("Dada-Dadi ki Pathshala"),
-                        ElderTileSpec::Action::WebPage, QStringLiteral("/pathshala"), false});
+                        ElderTileEntry::Action::WebPage, QStringLiteral("/pathshala"), false});
         QFont font = tile.font();
         font.setPixelSize(31);
         tile.setFont(font);

@@ -31,22 +31,23 @@ std::optional<QColor> accentColor(Accent accent)
     return std::nullopt;
 }
 
-StatCard *statCard(const OverviewCard &spec)
+StatCard *statCard(const OverviewCard &entry)
 {
-    const auto caption = [spec] {
-        return spec.captionKey.isEmpty() ? spec.captionLead : spec.captionLead + t(spec.captionKey);
+    const auto caption = [entry] {
+        return entry.captionKey.isEmpty() ? entry.captionLead
+                                          : entry.captionLead + t(entry.captionKey);
     };
     auto *card =
-        new StatCard(t(spec.label), spec.value, spec.icon, caption(), accentColor(spec.accent));
+        new StatCard(t(entry.label), entry.value, entry.icon, caption(), accentColor(entry.accent));
     card->setObjectName(QStringLiteral("admin-stat"));
-    card->setProperty("labelKey", spec.label);
-    card->setProperty("accent", static_cast<int>(spec.accent));
-    retranslate::bind(card, [card, spec, caption] {
-        card->labelView()->setText(t(spec.label).toUpper());
+    card->setProperty("labelKey", entry.label);
+    card->setProperty("accent", static_cast<int>(entry.accent));
+    retranslate::bind(card, [card, entry, caption] {
+        card->labelView()->setText(t(entry.label).toUpper());
         if (card->captionView()) {
             card->captionView()->setText(caption());
         }
-        card->setAccessibleName(t(spec.label));
+        card->setAccessibleName(t(entry.label));
     });
     return card;
 }
@@ -68,14 +69,14 @@ QWidget *overviewView(const QJsonObject &reply, Reload)
             return t(QStringLiteral("As of")) + QStringLiteral(" ") + asOf + QStringLiteral(" IST");
         }));
     column->addSpacing(10);
-    for (const OverviewSection &spec : sections) {
+    for (const OverviewSection &group : sections) {
         auto *grid = new ResponsiveGrid;
         grid->setObjectName(QStringLiteral("admin-grid"));
-        for (const OverviewCard &cardSpec : spec.cards) {
-            grid->addWidget(statCard(cardSpec));
+        for (const OverviewCard &entry : group.cards) {
+            grid->addWidget(statCard(entry));
         }
-        const QString emoji = spec.emoji;
-        const QString title = spec.title;
+        const QString emoji = group.emoji;
+        const QString title = group.title;
         column->addWidget(section([emoji, title] { return emoji + t(title); }, {grid}));
     }
     column->addStretch(1);

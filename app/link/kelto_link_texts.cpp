@@ -2,8 +2,10 @@
 #include "kelto_link_text_rows.h"
 
 // The rows of the built-in translation table. Every row gives the English text first, then its
-// translations in the order hi, mr, bn, te, ta, gu, kn, ml, pa, or, as, ne.
+// translations in the order hi, mr, bn, te, ta, gu, kn, ml, pa, or, as, ne. The rows keep one
+// text to a line, which the formatter would re-split differently for every script.
 
+// clang-format off
 namespace {
 
 using builtInRows::add;
@@ -934,6 +936,7 @@ void addPlacementTexts(Rows &rows)
 }
 
 } // namespace
+// clang-format on
 
 const QHash<QString, BuiltInRow> &builtInTexts()
 {

@@ -43,11 +43,11 @@ int JsonTableModel::columnCount(const QModelIndex &parent) const
 
 QString JsonTableModel::cell(int row, int column) const
 {
-    const JsonColumn &spec = m_columns.at(column);
+    const JsonColumn &described = m_columns.at(column);
     const QJsonObject &object = m_rows.at(row);
-    const QJsonValue value = object.value(spec.key);
-    if (spec.format) {
-        return spec.format(value, object);
+    const QJsonValue value = object.value(described.key);
+    if (described.format) {
+        return described.format(value, object);
     }
     // A missing or null member is an empty cell, not the word "null".
     return value.isUndefined() || value.isNull() ? QString() : reply::textForm(value);

@@ -22,7 +22,7 @@ struct JsonColumn
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
-// Rows of decoded JSON objects under column specs, for a QTableView or QListView. Cells are
+// Rows of decoded JSON objects under column descriptions, for a QTableView or QListView. Cells are
 // written only when a view asks for them, so long lists cost what is on screen. The headers
 // follow the language: they are looked up again whenever it changes.
 class JsonTableModel final : public QAbstractTableModel
