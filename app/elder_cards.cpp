@@ -9,6 +9,7 @@
 #include "widgets/hud_paint.h"
 #include "widgets/icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/labels.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,26 +38,6 @@ void setHeading(QLabel *label, const QString &emoji, const QString &englishTitle
 } // namespace elder
 
 namespace {
-
-QLabel *headingLabel(const QString &name)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, HudText::LargeTitle);
-    return label;
-}
-
-QLabel *noteLabel(const QString &name, HudText style = HudText::BodySmall)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, style);
-    return label;
-}
 
 // A full-width button in a solid state colour with white text and a white icon, for the
 // calls. The focus ring is a white outline, visible on the colour.
@@ -103,7 +84,7 @@ ElderHelpCard::ElderHelpCard(ElderScreenState *state, QWidget *parent)
     setObjectName(QStringLiteral("elder-help-card"));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(12);
-    m_heading = headingLabel(QStringLiteral("elder-help-heading"));
+    m_heading = hud::plainLabel(HudText::LargeTitle, {}, QStringLiteral("elder-help-heading"));
     column->addWidget(m_heading);
     m_emergency =
         strongButton(QStringLiteral("elder-call-112"), HudColor::Red, QStringLiteral("call"), 56);
@@ -115,9 +96,9 @@ ElderHelpCard::ElderHelpCard(ElderScreenState *state, QWidget *parent)
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(8);
     column->addWidget(m_rows);
-    m_empty = noteLabel(QStringLiteral("elder-help-empty"), HudText::Body);
+    m_empty = hud::plainLabel(HudText::Body, {}, QStringLiteral("elder-help-empty"));
     column->addWidget(m_empty);
-    m_note = noteLabel(QStringLiteral("elder-help-note"));
+    m_note = hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("elder-help-note"));
     column->addWidget(m_note);
     retranslate();
     render();
@@ -203,9 +184,9 @@ ElderBreathCard::ElderBreathCard(ElderScreenState *state, QWidget *parent)
     setObjectName(QStringLiteral("elder-breath-card"));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(12);
-    m_heading = headingLabel(QStringLiteral("elder-breath-heading"));
+    m_heading = hud::plainLabel(HudText::LargeTitle, {}, QStringLiteral("elder-breath-heading"));
     column->addWidget(m_heading);
-    m_note = noteLabel(QStringLiteral("elder-breath-note"), HudText::Body);
+    m_note = hud::plainLabel(HudText::Body, {}, QStringLiteral("elder-breath-note"));
     column->addWidget(m_note);
     m_circle = new ElderBreathCircle;
     column->addWidget(m_circle);
@@ -354,7 +335,7 @@ ElderFamilyCard::ElderFamilyCard(ElderScreenState *state, QWidget *parent)
     setObjectName(QStringLiteral("elder-family-card"));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(12);
-    m_heading = headingLabel(QStringLiteral("elder-family-heading"));
+    m_heading = hud::plainLabel(HudText::LargeTitle, {}, QStringLiteral("elder-family-heading"));
     column->addWidget(m_heading);
     m_rowsLayout = new QVBoxLayout;
     m_rowsLayout->setSpacing(8);
@@ -364,7 +345,7 @@ ElderFamilyCard::ElderFamilyCard(ElderScreenState *state, QWidget *parent)
     setMinimumButtonHeight(m_add, 52);
     connect(m_add, &QPushButton::clicked, this, &ElderFamilyCard::addRequested);
     column->addWidget(m_add);
-    m_note = noteLabel(QStringLiteral("elder-family-note"));
+    m_note = hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("elder-family-note"));
     column->addWidget(m_note);
     retranslate();
     render();

@@ -8,6 +8,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_frame.h"
@@ -28,26 +29,6 @@ constexpr int kDayChoices[] = {7, 30, 90};
 QString pageTitle()
 {
     return QStringLiteral("🙋 ") + t(QStringLiteral("Insights — Myself"));
-}
-
-// A label whose fixed English text is looked up again on every language change.
-QLabel *fixedLabel(const QString &name, HudText role, std::function<QString()> text)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, role);
-    retranslate::bind(label, [label, text] { label->setText(text()); });
-    return label;
-}
-
-QFrame *card(const QString &name)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setProperty("hud", QStringLiteral("card"));
-    return frame;
 }
 
 } // namespace
@@ -101,19 +82,23 @@ QWidget *MyselfScreen::buildForm()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(20, 16, 20, 24);
     column->setSpacing(12);
-    QFrame *box = card(QStringLiteral("myself-signin"));
+    QFrame *box = hud::cardFrame(QStringLiteral("myself-signin"));
     box->setMaximumWidth(560);
     auto *inner = new QVBoxLayout(box);
     inner->setContentsMargins(20, 18, 20, 18);
     inner->setSpacing(12);
-    inner->addWidget(fixedLabel(QStringLiteral("myself-intro"), HudText::Body, [] {
-        return t(QStringLiteral("Your own life, pillar by pillar: how the last days went against "
-                                "the days before, and one next step for each. Only you see this "
-                                "page."));
-    }));
-    QLabel *heading = fixedLabel(QStringLiteral("myself-heading"), HudText::MediumTitle, [] {
-        return t(QStringLiteral("Sign in with your NUVORA account"));
-    });
+    inner->addWidget(hud::liveLabel(
+        HudText::Body,
+        [] {
+            return t(
+                QStringLiteral("Your own life, pillar by pillar: how the last days went against "
+                               "the days before, and one next step for each. Only you see this "
+                               "page."));
+        },
+        QStringLiteral("myself-intro")));
+    QLabel *heading = hud::liveLabel(
+        HudText::MediumTitle, [] { return t(QStringLiteral("Sign in with your NUVORA account")); },
+        QStringLiteral("myself-heading"));
     inner->addWidget(heading);
 
     // The form's error may be a status text: shownText puts its number into the translation.
@@ -131,11 +116,15 @@ QWidget *MyselfScreen::buildForm()
     connect(m_form, &HudForm::submitted, this, &MyselfScreen::submit);
     inner->addWidget(m_form);
 
-    inner->addWidget(fixedLabel(QStringLiteral("myself-privacy"), HudText::BodySmall, [] {
-        return t(QStringLiteral("This page reads only your own records: money, your pillar "
-                                "practices and evening check-ins, health reminders, karma and the "
-                                "time manager. Nobody else can open it."));
-    }));
+    inner->addWidget(hud::liveLabel(
+        HudText::BodySmall,
+        [] {
+            return t(
+                QStringLiteral("This page reads only your own records: money, your pillar "
+                               "practices and evening check-ins, health reminders, karma and the "
+                               "time manager. Nobody else can open it."));
+        },
+        QStringLiteral("myself-privacy")));
     // Centred at most 560 wide; no alignment flag, so the wrapped texts get their full height.
     auto *centre = new QHBoxLayout;
     centre->addStretch(1);
@@ -195,29 +184,34 @@ QWidget *MyselfScreen::buildList()
     });
     column->addWidget(m_error);
 
-    QFrame *unused = card(QStringLiteral("myself-unused"));
+    QFrame *unused = hud::cardFrame(QStringLiteral("myself-unused"));
     auto *unusedColumn = new QVBoxLayout(unused);
     unusedColumn->setContentsMargins(16, 14, 16, 14);
-    unusedColumn->addWidget(fixedLabel(QStringLiteral("myself-unused-text"), HudText::Body, [] {
-        return QStringLiteral("🌱 ") +
-               t(QStringLiteral("Nothing to read yet. Record your income and spends, add a "
-                                "practice or two in the health, relationship and spirituality "
-                                "pillars, and check in each evening — this page then shows how "
-                                "you are doing."));
-    }));
+    unusedColumn->addWidget(hud::liveLabel(
+        HudText::Body,
+        [] {
+            return QStringLiteral("🌱 ") +
+                   t(QStringLiteral("Nothing to read yet. Record your income and spends, add a "
+                                    "practice or two in the health, relationship and spirituality "
+                                    "pillars, and check in each evening — this page then shows how "
+                                    "you are doing."));
+        },
+        QStringLiteral("myself-unused-text")));
     m_unused = unused;
     column->addWidget(unused);
 
-    QFrame *attention = card(QStringLiteral("myself-attention"));
+    QFrame *attention = hud::cardFrame(QStringLiteral("myself-attention"));
     auto *attentionColumn = new QVBoxLayout(attention);
     attentionColumn->setContentsMargins(16, 14, 16, 14);
     attentionColumn->setSpacing(10);
-    QLabel *heading = fixedLabel(QStringLiteral("myself-attention-title"), HudText::MediumTitle,
-                                 [] { return "🔎 " + t(QStringLiteral("What needs attention")); });
+    QLabel *heading = hud::liveLabel(
+        HudText::MediumTitle, [] { return "🔎 " + t(QStringLiteral("What needs attention")); },
+        QStringLiteral("myself-attention-title"));
     attentionColumn->addWidget(heading);
-    m_nothing = fixedLabel(QStringLiteral("myself-nothing"), HudText::Body, [] {
-        return "✅ " + t(QStringLiteral("Nothing needs attention right now."));
-    });
+    m_nothing = hud::liveLabel(
+        HudText::Body,
+        [] { return "✅ " + t(QStringLiteral("Nothing needs attention right now.")); },
+        QStringLiteral("myself-nothing"));
     attentionColumn->addWidget(m_nothing);
     m_findingColumn = new QVBoxLayout;
     m_findingColumn->setSpacing(8);

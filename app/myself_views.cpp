@@ -10,6 +10,7 @@
 #include "widgets/hud_button.h"
 #include "widgets/hud_panel.h"
 #include "widgets/kit_text.h"
+#include "widgets/labels.h"
 #include "widgets/retranslate.h"
 
 #include <QGridLayout>
@@ -84,15 +85,6 @@ QList<QJsonObject> objects(const QJsonValue &list, qsizetype max)
 
 namespace {
 
-QLabel *plainLabel(HudText role, const QString &text = {})
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, role);
-    return label;
-}
-
 void setColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -134,7 +126,8 @@ HudButton *openButton(const QString &name, const QJsonValue &path)
 MyselfFindingBlock::MyselfFindingBlock(const QJsonObject &finding, QWidget *parent)
     : QFrame(parent),
       m_color(hud::color(myself::levelColor(finding.value(QStringLiteral("level"))))),
-      m_level(plainLabel(HudText::SmallLabel, myself::text(finding, QStringLiteral("level_text"))))
+      m_level(
+          hud::plainLabel(HudText::SmallLabel, myself::text(finding, QStringLiteral("level_text"))))
 {
     const QString key = readableText(reply::textForm(finding.value(QStringLiteral("key"))), 100);
     setObjectName(QStringLiteral("myself-f-") + key);
@@ -145,12 +138,12 @@ MyselfFindingBlock::MyselfFindingBlock(const QJsonObject &finding, QWidget *pare
     setColor(m_level, m_color);
     setWeight(m_level, QFont::ExtraBold);
     column->addWidget(m_level);
-    QLabel *title = plainLabel(HudText::Body, myself::text(finding, QStringLiteral("title")));
+    QLabel *title = hud::plainLabel(HudText::Body, myself::text(finding, QStringLiteral("title")));
     setWeight(title, QFont::DemiBold);
     column->addWidget(title);
     column->addWidget(
-        plainLabel(HudText::BodySmall,
-                   QStringLiteral("💡 ") + myself::text(finding, QStringLiteral("step"), 400)));
+        hud::plainLabel(HudText::BodySmall,
+                        QStringLiteral("💡 ") + myself::text(finding, QStringLiteral("step"), 400)));
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(4);
@@ -188,16 +181,16 @@ MyselfTile::MyselfTile(const QJsonObject &tile, QWidget *parent) : QFrame(parent
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(4);
     QLabel *label =
-        plainLabel(HudText::BodySmall, myself::text(tile, QStringLiteral("label"), 120));
+        hud::plainLabel(HudText::BodySmall, myself::text(tile, QStringLiteral("label"), 120));
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2); // two lines at most
     column->addWidget(label);
-    QLabel *now = plainLabel(HudText::BodyLarge,
-                             readableText(reply::textForm(tile.value(QStringLiteral("now"))), 60));
+    QLabel *now = hud::plainLabel(
+        HudText::BodyLarge, readableText(reply::textForm(tile.value(QStringLiteral("now"))), 60));
     now->setObjectName(QStringLiteral("myself-tile-now"));
     setWeight(now, QFont::Bold);
     column->addWidget(now);
     if (const std::optional<myself::ChangeLine> line = myself::changeLine(tile)) {
-        m_change = plainLabel(HudText::BodySmall, line->text);
+        m_change = hud::plainLabel(HudText::BodySmall, line->text);
         m_change->setObjectName(QStringLiteral("myself-tile-change"));
         setColor(m_change, hud::color(line->good ? HudColor::Green : HudColor::Red));
         setWeight(m_change, QFont::Bold);
@@ -227,8 +220,8 @@ MyselfPillarCard::MyselfPillarCard(const QJsonObject &pillar, const QJsonArray &
     column->setSpacing(10);
 
     auto *header = new QHBoxLayout;
-    QLabel *name = plainLabel(HudText::MediumTitle,
-                              myself::text(pillar, QStringLiteral("icon"), 8) + QLatin1Char(' ') +
+    QLabel *name = hud::plainLabel(
+        HudText::MediumTitle, myself::text(pillar, QStringLiteral("icon"), 8) + QLatin1Char(' ') +
                                   myself::text(pillar, QStringLiteral("name"), 80));
     setWeight(name, QFont::Bold);
     header->addWidget(name, 1);
@@ -257,7 +250,7 @@ MyselfPillarCard::MyselfPillarCard(const QJsonObject &pillar, const QJsonArray &
     auto *rows = new QVBoxLayout(m_heads);
     rows->setContentsMargins(0, 4, 0, 0);
     rows->setSpacing(4);
-    QLabel *title = plainLabel(HudText::MediumLabel);
+    QLabel *title = hud::plainLabel(HudText::MediumLabel);
     retranslate::bind(title,
                       [title] { title->setText(t(QStringLiteral("Where the money went"))); });
     rows->addWidget(title);
@@ -271,7 +264,8 @@ MyselfPillarCard::MyselfPillarCard(const QJsonObject &pillar, const QJsonArray &
         auto *label = new ElidedLabel(readableText(reply::textForm(head.at(0)), 120));
         hud::setTextStyle(label, HudText::Body);
         row->addWidget(label, 1);
-        QLabel *amount = plainLabel(HudText::Body, readableText(reply::textForm(head.at(1)), 40));
+        QLabel *amount =
+            hud::plainLabel(HudText::Body, readableText(reply::textForm(head.at(1)), 40));
         amount->setWordWrap(false);
         setWeight(amount, QFont::DemiBold);
         row->addWidget(amount);

@@ -1,4 +1,5 @@
 #include "admin_console_fixture.h"
+#include "theme/palette.h"
 
 using namespace adminsample;
 
@@ -197,8 +198,8 @@ private slots:
         const auto titles = view->findChildren<QLabel *>(QStringLiteral("admin-row-title"));
         QCOMPARE(titles.at(0)->text(), QStringLiteral("N-1 · ₹12.50"));
         const auto payments = view->findChildren<QLabel *>(QStringLiteral("admin-order-payment"));
-        QCOMPARE(payments.at(0)->property("colour").toString(), admin::green().name());
-        QCOMPARE(payments.at(1)->property("colour").toString(), admin::amber().name());
+        QCOMPARE(payments.at(0)->property("colour").toString(), hud::color(HudColor::Green).name());
+        QCOMPARE(payments.at(1)->property("colour").toString(), hud::color(HudColor::Amber).name());
         std::unique_ptr<QWidget> empty(admin::ordersView({}, {}));
         QVERIFY(empty->findChild<EmptyState *>() || qobject_cast<EmptyState *>(empty.get()));
     }

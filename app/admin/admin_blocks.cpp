@@ -6,6 +6,7 @@
 #include "platform/reply_reader.h"
 #include "theme/theme.h"
 #include "widgets/dialogs.h"
+#include "widgets/labels.h"
 #include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_state.h"
@@ -225,40 +226,6 @@ void Loaded::render()
 
 namespace admin {
 
-QColor red()
-{
-    return QColor(0xFF, 0x4D, 0x6D);
-}
-
-QColor green()
-{
-    return QColor(0x2B, 0xF0, 0xA0);
-}
-
-QColor amber()
-{
-    return QColor(0xFF, 0xB2, 0x3F);
-}
-
-QLabel *liveLabel(const QString &name, int textRole, std::function<QString()> text)
-{
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, static_cast<HudText>(textRole));
-    retranslate::bind(label, [label, text] { label->setText(text()); });
-    return label;
-}
-
-QFrame *card(const QString &name)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setProperty("hud", QStringLiteral("card"));
-    return frame;
-}
-
 QWidget *listRow(const QString &icon, const QColor &iconColor, std::function<QString()> title,
                  std::function<QString()> subtitle, QWidget *trailing)
 {
@@ -278,10 +245,10 @@ QWidget *listRow(const QString &icon, const QColor &iconColor, std::function<QSt
     line->addWidget(glyph, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(liveLabel(QStringLiteral("admin-row-title"),
-                               static_cast<int>(HudText::SmallTitle), std::move(title)));
-    texts->addWidget(liveLabel(QStringLiteral("admin-row-subtitle"),
-                               static_cast<int>(HudText::BodySmall), std::move(subtitle)));
+    texts->addWidget(
+        hud::liveLabel(HudText::SmallTitle, std::move(title), QStringLiteral("admin-row-title")));
+    texts->addWidget(hud::liveLabel(HudText::BodySmall, std::move(subtitle),
+                                    QStringLiteral("admin-row-subtitle")));
     line->addLayout(texts, 1);
     if (trailing) {
         line->addWidget(trailing, 0, Qt::AlignVCenter);

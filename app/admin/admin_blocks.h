@@ -98,17 +98,6 @@ class QLabel;
 
 namespace admin {
 
-// The console's state colours.
-QColor red();   // locked, suspended, failed; buttons that reject or take away
-QColor green(); // active, paid
-QColor amber(); // the sign-in panel, work waiting for the owner, unpaid
-
-// A label whose text is made again on every language change.
-QLabel *liveLabel(const QString &name, int textRole, std::function<QString()> text);
-
-// One entry of a tab's list: a card with 12 points inside.
-QFrame *card(const QString &name);
-
 // A card's row: a leading icon, the title over the subtitle (both re-read on a language
 // change) and an optional trailing view.
 QWidget *listRow(const QString &icon, const QColor &iconColor, std::function<QString()> title,

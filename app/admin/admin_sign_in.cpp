@@ -7,6 +7,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/hud_panel.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/page_frame.h"
 #include "widgets/retranslate.h"
 
@@ -29,13 +30,9 @@ QString consoleTitle()
 
 QLabel *centredText(const QString &name, HudText role, const QString &english)
 {
-    auto *label = new QLabel;
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel *label = hud::liveLabel(
+        role, [english] { return t(english); }, name);
     label->setAlignment(Qt::AlignCenter);
-    hud::setTextStyle(label, role);
-    retranslate::bind(label, [label, english] { label->setText(t(english)); });
     return label;
 }
 

@@ -3,8 +3,10 @@
 #include "admin/admin_tabs.h"
 #include "i18n/i18n.h"
 #include "platform/reply_reader.h"
+#include "theme/palette.h"
 #include "theme/theme.h"
 #include "widgets/hud_panel.h"
+#include "widgets/labels.h"
 #include "widgets/responsive_grid.h"
 #include "widgets/retranslate.h"
 #include "widgets/stat_card.h"
@@ -20,11 +22,11 @@ std::optional<QColor> accentColor(Accent accent)
 {
     switch (accent) {
     case Accent::Amber:
-        return amber();
+        return hud::color(HudColor::Amber);
     case Accent::Red:
-        return red();
+        return hud::color(HudColor::Red);
     case Accent::Green:
-        return green();
+        return hud::color(HudColor::Green);
     case Accent::None:
         break;
     }
@@ -64,10 +66,12 @@ QWidget *overviewView(const QJsonObject &reply, Reload)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
     const QString asOf = asOfText(reply);
-    column->addWidget(
-        liveLabel(QStringLiteral("admin-as-of"), static_cast<int>(HudText::BodySmall), [asOf] {
+    column->addWidget(hud::liveLabel(
+        HudText::BodySmall,
+        [asOf] {
             return t(QStringLiteral("As of")) + QStringLiteral(" ") + asOf + QStringLiteral(" IST");
-        }));
+        },
+        QStringLiteral("admin-as-of")));
     column->addSpacing(10);
     for (const OverviewSection &group : sections) {
         auto *grid = new ResponsiveGrid;

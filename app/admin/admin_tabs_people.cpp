@@ -3,11 +3,13 @@
 #include "admin/admin_tabs.h"
 #include "i18n/i18n.h"
 #include "platform/reply_reader.h"
+#include "theme/palette.h"
 #include "theme/theme.h"
 #include "widgets/flow_layout.h"
 #include "widgets/hud_button.h"
 #include "widgets/icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/labels.h"
 #include "widgets/retranslate.h"
 
 #include <QFrame>
@@ -34,7 +36,7 @@ HudButton *liveButton(HudButton *button, const QString &english)
 
 QWidget *approvalCard(const QJsonObject &member, Reload reload)
 {
-    QFrame *box = card(QStringLiteral("admin-approval"));
+    QFrame *box = hud::cardFrame(QStringLiteral("admin-approval"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(4);
@@ -44,16 +46,17 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
     if (name.isEmpty()) {
         name = username;
     }
-    column->addWidget(liveLabel(QStringLiteral("admin-approval-name"),
-                                static_cast<int>(HudText::SmallTitle), [name] { return name; }));
+    column->addWidget(hud::liveLabel(
+        HudText::SmallTitle, [name] { return name; }, QStringLiteral("admin-approval-name")));
     const QString email = field(member, QStringLiteral("email"));
     const QString created = field(member, QStringLiteral("created"));
-    column->addWidget(liveLabel(QStringLiteral("admin-approval-line"),
-                                static_cast<int>(HudText::BodySmall), [username, email, created] {
-                                    return username + dot() + email + dot() +
-                                           t(QStringLiteral("asked on")) + QStringLiteral(" ") +
-                                           created;
-                                }));
+    column->addWidget(hud::liveLabel(
+        HudText::BodySmall,
+        [username, email, created] {
+            return username + dot() + email + dot() + t(QStringLiteral("asked on")) +
+                   QStringLiteral(" ") + created;
+        },
+        QStringLiteral("admin-approval-line")));
     column->addSpacing(8);
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8, 8);
@@ -81,7 +84,7 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
     });
     auto *reject = liveButton(hud::textButton(QString()), QStringLiteral("Reject"));
     reject->setObjectName(QStringLiteral("admin-reject"));
-    reject->setStyleSheet(QStringLiteral("color: %1;").arg(red().name()));
+    reject->setStyleSheet(QStringLiteral("color: %1;").arg(hud::color(HudColor::Red).name()));
     QObject::connect(reject, &QPushButton::clicked, box, [box, username, path, reload] {
         startConfirmThenAct(box, t(QStringLiteral("Reject this member?")), username,
                             post(path, {{QStringLiteral("decision"), QStringLiteral("reject")}}),
@@ -96,13 +99,15 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
 
 QWidget *accountCard(const QJsonObject &user, Reload reload)
 {
-    QFrame *box = card(QStringLiteral("admin-account"));
+    QFrame *box = hud::cardFrame(QStringLiteral("admin-account"));
     auto *inner = new QVBoxLayout(box);
     inner->setContentsMargins(12, 8, 12, 8);
     const bool active = reply::isTrue(user.value(QStringLiteral("active")));
     const bool locked = reply::isTrue(user.value(QStringLiteral("locked")));
     const bool isMe = reply::isTrue(user.value(QStringLiteral("is_me")));
-    const QColor color = locked ? red() : active ? green() : hud::palette().text;
+    const QColor color = locked   ? hud::color(HudColor::Red)
+                         : active ? hud::color(HudColor::Green)
+                                  : hud::palette().text;
     const QString username = field(user, QStringLiteral("username"));
     const QString id = field(user, QStringLiteral("id"));
     const QStringList actions = accountActions(user);

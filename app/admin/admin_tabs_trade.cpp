@@ -3,8 +3,10 @@
 #include "admin/admin_tabs.h"
 #include "i18n/i18n.h"
 #include "platform/reply_reader.h"
+#include "theme/palette.h"
 #include "theme/theme.h"
 #include "widgets/hud_button.h"
+#include "widgets/labels.h"
 #include "widgets/retranslate.h"
 
 #include <QFrame>
@@ -33,7 +35,7 @@ HudSwitch *stateSwitch(bool on, const QString &name)
 
 QWidget *storeCard(const QJsonObject &store, Reload reload)
 {
-    QFrame *box = card(QStringLiteral("admin-store"));
+    QFrame *box = hud::cardFrame(QStringLiteral("admin-store"));
     auto *inner = new QVBoxLayout(box);
     inner->setContentsMargins(12, 8, 12, 8);
     const bool active = store.value(QStringLiteral("status")).toString() == QLatin1String("active");
@@ -69,8 +71,8 @@ QWidget *storeCard(const QJsonObject &store, Reload reload)
             });
     }
     inner->addWidget(listRow(
-        active ? QStringLiteral("storefront") : QStringLiteral("block"), active ? green() : red(),
-        [name] { return name; },
+        active ? QStringLiteral("storefront") : QStringLiteral("block"),
+        active ? hud::color(HudColor::Green) : hud::color(HudColor::Red), [name] { return name; },
         [slug, owner, kind, plan, active] {
             return slug + dot() + owner + dot() + kind + dot() + plan + dot() +
                    t(active ? QStringLiteral("Active") : QStringLiteral("Suspended"));
@@ -81,7 +83,7 @@ QWidget *storeCard(const QJsonObject &store, Reload reload)
 
 QWidget *orderCard(const QJsonObject &order)
 {
-    QFrame *box = card(QStringLiteral("admin-order"));
+    QFrame *box = hud::cardFrame(QStringLiteral("admin-order"));
     auto *line = new QHBoxLayout(box);
     line->setContentsMargins(12, 6, 12, 6);
     const QJsonValue total = order.value(QStringLiteral("total"));
@@ -92,18 +94,17 @@ QWidget *orderCard(const QJsonObject &order)
                              field(order, QStringLiteral("at"));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(liveLabel(QStringLiteral("admin-row-title"),
-                               static_cast<int>(HudText::SmallTitle), [title] { return title; }));
-    texts->addWidget(liveLabel(QStringLiteral("admin-row-subtitle"),
-                               static_cast<int>(HudText::BodySmall),
-                               [subtitle] { return subtitle; }));
+    texts->addWidget(hud::liveLabel(
+        HudText::SmallTitle, [title] { return title; }, QStringLiteral("admin-row-title")));
+    texts->addWidget(hud::liveLabel(
+        HudText::BodySmall, [subtitle] { return subtitle; }, QStringLiteral("admin-row-subtitle")));
     line->addLayout(texts, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(2);
     const QString status = statusKey(field(order, QStringLiteral("status")));
-    QLabel *statusLabel =
-        liveLabel(QStringLiteral("admin-order-status"), static_cast<int>(HudText::BodySmall),
-                  [status] { return status.isEmpty() ? QString() : t(status); });
+    QLabel *statusLabel = hud::liveLabel(
+        HudText::BodySmall, [status] { return status.isEmpty() ? QString() : t(status); },
+        QStringLiteral("admin-order-status"));
     statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     right->addWidget(statusLabel);
     const QString payment = field(order, QStringLiteral("payment"));
@@ -111,7 +112,8 @@ QWidget *orderCard(const QJsonObject &order)
     paymentLabel->setObjectName(QStringLiteral("admin-order-payment"));
     paymentLabel->setTextFormat(Qt::PlainText);
     paymentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QColor colour = payment == QLatin1String("paid") ? green() : amber();
+    const QColor colour = payment == QLatin1String("paid") ? hud::color(HudColor::Green)
+                                                           : hud::color(HudColor::Amber);
     paymentLabel->setProperty("colour", colour.name());
     paymentLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11pt;").arg(colour.name()));
     right->addWidget(paymentLabel);
@@ -121,7 +123,7 @@ QWidget *orderCard(const QJsonObject &order)
 
 QWidget *codeCard(const QJsonObject &code, Reload reload)
 {
-    QFrame *box = card(QStringLiteral("admin-code"));
+    QFrame *box = hud::cardFrame(QStringLiteral("admin-code"));
     auto *inner = new QVBoxLayout(box);
     inner->setContentsMargins(12, 8, 12, 8);
     const bool active = reply::isTrue(code.value(QStringLiteral("active")));
@@ -153,7 +155,7 @@ QWidget *codeCard(const QJsonObject &code, Reload reload)
                                              reload, t(QStringLiteral("Done")));
                      });
     inner->addWidget(listRow(
-        QStringLiteral("local_offer"), active ? green() : hud::palette().muted,
+        QStringLiteral("local_offer"), active ? hud::color(HudColor::Green) : hud::palette().muted,
         [title] { return title; },
         [store, used, hasEnd, validTo] {
             QString line = store + dot() + t(QStringLiteral("used")) + QStringLiteral(" ") + used;

@@ -11,6 +11,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_frame.h"
@@ -29,36 +30,6 @@ namespace {
 QString pageTitle()
 {
     return rt(QStringLiteral("NUVORA apps"));
-}
-
-QLabel *textLabel(HudText role, const QString &name = {})
-{
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setObjectName(name);
-    hud::setTextStyle(label, role);
-    return label;
-}
-
-// A Material icon as a label, in one colour.
-QLabel *iconLabel(const QString &name, const QColor &color, int size = 22)
-{
-    auto *label = new QLabel(icons::glyph(name));
-    label->setFont(icons::font(size));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    label->setAccessibleName(QString());
-    return label;
-}
-
-QFrame *card(const QString &name)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setProperty("hud", QStringLiteral("card"));
-    return frame;
 }
 
 class EnterClicks final : public QObject
@@ -90,9 +61,9 @@ void keltoClickOnEnter(QAbstractButton *button)
 
 KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
     : QWidget(parent), m_label(englishLabel), m_emoji(new QLabel),
-      m_name(textLabel(HudText::Body, QStringLiteral("kelto-update-label"))),
-      m_status(textLabel(HudText::BodySmall, QStringLiteral("kelto-update-status"))),
-      m_check(iconLabel(QStringLiteral("check_circle"), hud::color(HudColor::Green), 24)),
+      m_name(hud::plainLabel(HudText::Body, {}, QStringLiteral("kelto-update-label"))),
+      m_status(hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("kelto-update-status"))),
+      m_check(hud::iconLabel(QStringLiteral("check_circle"), hud::color(HudColor::Green), 24)),
       m_update(hud::filledButton({}, QStringLiteral("system_update")))
 {
     auto *row = new QHBoxLayout(this);
@@ -179,19 +150,21 @@ KeltoAppsPage::~KeltoAppsPage() = default;
 
 QWidget *KeltoAppsPage::buildConnectCard()
 {
-    QFrame *box = card(QStringLiteral("kelto-apps-connect"));
+    QFrame *box = hud::cardFrame(QStringLiteral("kelto-apps-connect"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(10);
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
-    heading->addWidget(iconLabel(QStringLiteral("device_hub"), hud::palette().accent));
-    m_connectTitle = textLabel(HudText::MediumTitle, QStringLiteral("kelto-apps-connect-title"));
+    heading->addWidget(hud::iconLabel(QStringLiteral("device_hub"), hud::palette().accent));
+    m_connectTitle =
+        hud::plainLabel(HudText::MediumTitle, {}, QStringLiteral("kelto-apps-connect-title"));
     heading->addWidget(m_connectTitle, 1);
     column->addLayout(heading);
 
-    m_connectLine = textLabel(HudText::BodySmall, QStringLiteral("kelto-apps-connect-line"));
+    m_connectLine =
+        hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("kelto-apps-connect-line"));
     column->addWidget(m_connectLine);
 
     m_chipRow = new QWidget;
@@ -199,7 +172,7 @@ QWidget *KeltoAppsPage::buildConnectCard()
     m_chipFlow = new FlowLayout(m_chipRow);
     m_chipFlow->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_chipRow);
-    m_nothing = textLabel(HudText::BodySmall, QStringLiteral("kelto-apps-nothing"));
+    m_nothing = hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("kelto-apps-nothing"));
     column->addWidget(m_nothing);
 
     m_connect = new BusyButton({}, hud::ButtonKind::Filled, QStringLiteral("link"));
@@ -212,15 +185,16 @@ QWidget *KeltoAppsPage::buildConnectCard()
 
 QWidget *KeltoAppsPage::buildUpdatesCard()
 {
-    QFrame *box = card(QStringLiteral("kelto-apps-updates"));
+    QFrame *box = hud::cardFrame(QStringLiteral("kelto-apps-updates"));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(8);
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
-    heading->addWidget(iconLabel(QStringLiteral("system_update"), hud::palette().accent));
-    m_updatesTitle = textLabel(HudText::MediumTitle, QStringLiteral("kelto-apps-updates-title"));
+    heading->addWidget(hud::iconLabel(QStringLiteral("system_update"), hud::palette().accent));
+    m_updatesTitle =
+        hud::plainLabel(HudText::MediumTitle, {}, QStringLiteral("kelto-apps-updates-title"));
     heading->addWidget(m_updatesTitle, 1);
     m_checking = new ProgressRing(20);
     m_checking->setObjectName(QStringLiteral("kelto-apps-checking"));
@@ -249,7 +223,8 @@ QWidget *KeltoAppsPage::buildUpdatesCard()
     });
     column->addWidget(m_ownRow);
 
-    m_allCurrent = textLabel(HudText::BodySmall, QStringLiteral("kelto-apps-all-current"));
+    m_allCurrent =
+        hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("kelto-apps-all-current"));
     column->addWidget(m_allCurrent);
     return box;
 }

@@ -5,6 +5,7 @@
 #include "link/kelto_place_parts.h"
 #include "theme/theme.h"
 #include "widgets/clickable_card.h"
+#include "widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,14 +13,11 @@
 
 namespace {
 
+// Topic texts come from outside (so plain text) and can be selected and copied.
 QLabel *plainLabel(const QString &text, HudText role)
 {
-    auto *label = new QLabel(text);
-    // Topic texts come from outside: never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
+    QLabel *label = hud::plainLabel(role, text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    hud::setTextStyle(label, role);
     return label;
 }
 

@@ -8,11 +8,13 @@
 #include "platform/services.h"
 #include "theme/theme.h"
 #include "widgets/clickable_card.h"
+#include "widgets/dialogs.h"
 #include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
 #include "widgets/icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/labels.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_frame.h"
 #include "widgets/page_stack.h"
@@ -26,7 +28,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -35,27 +36,11 @@ QString pageTitle()
     return QStringLiteral("🛟 ") + rt(QStringLiteral("Help & support"));
 }
 
-QLabel *plainLabel(HudText role)
-{
-    auto *label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, role);
-    return label;
-}
-
-QFrame *card()
-{
-    auto *frame = new QFrame;
-    frame->setProperty("hud", QStringLiteral("card"));
-    return frame;
-}
-
 } // namespace
 
 KeltoHelpChatView::KeltoHelpChatView(QWidget *parent)
-    : QWidget(parent), m_question(plainLabel(HudText::SmallTitle)),
-      m_answer(plainLabel(HudText::Body)), m_chipRow(new QWidget),
+    : QWidget(parent), m_question(hud::plainLabel(HudText::SmallTitle)),
+      m_answer(hud::plainLabel(HudText::Body)), m_chipRow(new QWidget),
       m_chipFlow(new FlowLayout(m_chipRow))
 {
     auto *column = new QVBoxLayout(this);
@@ -96,7 +81,7 @@ void KeltoHelpChatView::show(const KeltoHelpChat &chat,
 KeltoHelpPage::KeltoHelpPage(QWidget *parent)
     : QWidget(parent), m_state(new KeltoHelpPageState(this)), m_frame(new PageFrame(&pageTitle)),
       m_askField(new QLineEdit), m_askButton(new BusyButton({})), m_chatColumn(new QVBoxLayout),
-      m_offline(plainLabel(HudText::BodySmall)), m_search(new QLineEdit),
+      m_offline(hud::plainLabel(HudText::BodySmall)), m_search(new QLineEdit),
       m_topicColumn(new QVBoxLayout), m_contactButton(hud::outlinedButton({}, {})),
       m_centerButton(hud::outlinedButton({}, {}))
 {
@@ -111,7 +96,7 @@ KeltoHelpPage::KeltoHelpPage(QWidget *parent)
     column->setSpacing(14);
 
     // The ask card: the field and its button, then this visit's questions, newest first.
-    QFrame *askCard = card();
+    QFrame *askCard = hud::cardFrame();
     askCard->setObjectName(QStringLiteral("kelto-help-ask-card"));
     auto *askColumn = new QVBoxLayout(askCard);
     askColumn->setContentsMargins(16, 14, 16, 10);
@@ -313,15 +298,18 @@ QCoro::Task<> KeltoHelpPage::contactSupport()
         co_return;
     }
     QPointer<KeltoHelpPage> self(this);
-    auto *dialog = new KeltoHelpContactDialog(hud::outerWindow(this));
+    QPointer<KeltoHelpContactDialog> dialog = new KeltoHelpContactDialog(hud::outerWindow(this));
     m_contact = dialog;
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const bool accepted = co_await dialogs::finished(dialog);
+    if (!dialog) {
+        co_return; // gone with its window
+    }
     const QString name = dialog->name();
     const QString contact = dialog->contact();
     const QString message = dialog->message();
     dialog->deleteLater();
-    if (!self || result != QDialog::Accepted) {
+    if (!self || !accepted) {
         co_return;
     }
     const std::optional<keltoHelp::Note> note =

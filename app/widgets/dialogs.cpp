@@ -167,6 +167,11 @@ QLabel *bodyLabel(const QString &body)
 
 } // namespace
 
+QCoro::Task<bool> finished(QDialog *dialog)
+{
+    co_return co_await Finished(dialog) == QDialog::Accepted;
+}
+
 QDate clampDate(QDate date, QDate first, QDate last)
 {
     if (!date.isValid() || date < first) {
@@ -186,11 +191,11 @@ QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText te
     dialog->openWith([d = dialog.data()](const Answer &answer) {
         answer.kind == Answer::Kind::Accept ? d->accept() : d->reject();
     });
-    const int result = co_await Finished(dialog);
+    const bool accepted = co_await finished(dialog);
     if (dialog) {
         dialog->deleteLater();
     }
-    co_return result == QDialog::Accepted;
+    co_return accepted;
 }
 
 QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QString label,
@@ -215,12 +220,12 @@ QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QStrin
         const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
         ok ? d->accept() : d->reject();
     });
-    const int result = co_await Finished(dialog);
+    const bool accepted = co_await finished(dialog);
     if (!dialog) {
         co_return std::nullopt;
     }
     dialog->deleteLater();
-    if (result != QDialog::Accepted) {
+    if (!accepted) {
         co_return std::nullopt;
     }
     co_return field->text();
@@ -266,12 +271,12 @@ askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QStri
         const bool ok = answer.kind == Answer::Kind::Fields || answer.kind == Answer::Kind::Accept;
         ok ? d->accept() : d->reject();
     });
-    const int result = co_await Finished(dialog);
+    const bool accepted = co_await finished(dialog);
     if (!dialog) {
         co_return std::nullopt;
     }
     dialog->deleteLater();
-    if (result != QDialog::Accepted) {
+    if (!accepted) {
         co_return std::nullopt;
     }
     QMap<QString, QString> values;
@@ -346,12 +351,12 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate i
         const bool ok = answer.kind == Answer::Kind::Date || answer.kind == Answer::Kind::Accept;
         ok ? d->accept() : d->reject();
     });
-    const int result = co_await Finished(dialog);
+    const bool accepted = co_await finished(dialog);
     if (!dialog) {
         co_return std::nullopt;
     }
     dialog->deleteLater();
-    if (result != QDialog::Accepted) {
+    if (!accepted) {
         co_return std::nullopt;
     }
     co_return clampDate(calendar->selectedDate(), first, last);

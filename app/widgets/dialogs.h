@@ -9,6 +9,7 @@
 #include <optional>
 #include <qcoro/qcorotask.h>
 
+class QDialog;
 class QWidget;
 
 // Modal dialogs that a page awaits: real QDialogs in the look, over the window around `from`
@@ -16,6 +17,10 @@ class QWidget;
 // Titles and texts are shown as given (callers pass them translated); the kit's own button
 // labels go through `text`. Dismissing a dialog in any way counts as "no" or as no answer.
 namespace dialogs {
+
+// Waits for an open dialog to finish: true when it was accepted. A dialog deleted meanwhile
+// (its window closed) counts as dismissed, so the awaiting page never waits for ever.
+QCoro::Task<bool> finished(QDialog *dialog);
 
 // Two buttons: `no` (a text button) and `yes` (the filled default button).
 QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText text = &t,

@@ -1,0 +1,47 @@
+#include "labels.h"
+
+#include "widgets/icons.h"
+#include "widgets/retranslate.h"
+
+#include <QFrame>
+#include <QLabel>
+
+namespace hud {
+
+QLabel *plainLabel(HudText role, const QString &text, const QString &objectName)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    setTextStyle(label, role);
+    return label;
+}
+
+QLabel *liveLabel(HudText role, std::function<QString()> text, const QString &objectName)
+{
+    QLabel *label = plainLabel(role, {}, objectName);
+    retranslate::bind(label, [label, text = std::move(text)] { label->setText(text()); });
+    return label;
+}
+
+QLabel *iconLabel(const QString &icon, const QColor &color, int size)
+{
+    auto *label = new QLabel(icons::glyph(icon));
+    label->setFont(icons::font(size));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setAccessibleName(QString());
+    return label;
+}
+
+QFrame *cardFrame(const QString &objectName)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setProperty("hud", QStringLiteral("card"));
+    return frame;
+}
+
+} // namespace hud

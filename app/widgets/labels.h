@@ -1,0 +1,28 @@
+#pragma once
+
+#include "theme/theme.h"
+
+#include <QColor>
+#include <QString>
+#include <functional>
+
+class QFrame;
+class QLabel;
+
+// The small views every page builds its cards from, written once.
+namespace hud {
+
+// A label for translated or outside text: always plain text (never markup), wrapped, in one of
+// the look's text roles.
+QLabel *plainLabel(HudText role, const QString &text = {}, const QString &objectName = {});
+
+// A plain label whose text is read again through `text` on every language change.
+QLabel *liveLabel(HudText role, std::function<QString()> text, const QString &objectName = {});
+
+// An icon of the icon font as a label in one colour; decoration, with no name of its own.
+QLabel *iconLabel(const QString &icon, const QColor &color, int size = 22);
+
+// A frame with the look's card fill and border.
+QFrame *cardFrame(const QString &objectName = {});
+
+} // namespace hud
