@@ -31,14 +31,13 @@ bool hasShape(Expect expect, const QJsonValue &value)
 
 QCoro::Task<Result> send(Request request)
 {
-    HttpRequest http;
-    http.url = request.url;
-    http.method = request.method;
-    http.headers = request.headers;
-    http.body = request.body;
-    http.timeout = request.timeout;
-    http.maxBodyBytes = request.maxBodyBytes;
-    const HttpResponse response = co_await services::http().send(std::move(http));
+    return send(std::move(request), services::http());
+}
+
+QCoro::Task<Result> send(Request request, HttpClient &client)
+{
+    const HttpRequest &http = request; // the client's part of it
+    const HttpResponse response = co_await client.send(http);
 
     Result result;
     result.errorText = response.errorText;

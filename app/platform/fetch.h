@@ -33,15 +33,12 @@ enum class Outcome {
     WrongShape, // JSON, but not the expected top-level type
 };
 
-struct Request
+// A request of the client, plus what the reply must be. Its body limit defaults to 1 MiB: every
+// reply has a limit fitting what it carries, and a longer body is a failed request.
+struct Request : HttpRequest
 {
-    QUrl url;
-    QByteArray method = "GET";
-    QList<QPair<QByteArray, QByteArray>> headers;
-    QByteArray body;
-    std::chrono::milliseconds timeout{std::chrono::seconds(20)};
-    // Every reply has a limit fitting what it carries; a longer body is a failed request.
-    qint64 maxBodyBytes = 1024 * 1024;
+    Request() { maxBodyBytes = 1024 * 1024; }
+
     Expect expect = Expect::Object;
     // Accept any 2xx status instead of exactly 200 (service calls that answer 201 or 204).
     bool anySuccess = false;
@@ -62,8 +59,10 @@ struct Result
     QJsonArray list() const { return json.toArray(); }
 };
 
-// Sends the request through the app's client and reads the reply as `expect` says. The JSON
-// of a refused status is still decoded, so service clients can read its error text.
+// Sends the request through `client` and reads the reply as `expect` says. The JSON of a
+// refused status is still decoded, so service clients can read its error text.
+QCoro::Task<Result> send(Request request, HttpClient &client);
+// The same through the app's own client.
 QCoro::Task<Result> send(Request request);
 
 // The address with a "t" query item that changes once a minute: gets past caches between us
