@@ -1,6 +1,7 @@
 #include "client_io.h"
 
 #include "i18n/i18n.h"
+#include "platform/fetch.h"
 #include "platform/http_client.h"
 #include "platform/module_state.h"
 #include "platform/readable_text.h"
@@ -29,9 +30,25 @@ QList<QSslCertificate> &extraRoots()
 
 const moduleState::ResetRegistration kReset([] { extraRoots().clear(); });
 
-QCoro::Task<> forget(HttpClient &client, HttpRequest request)
+// A service call as the clients send it: at most kWait and kMaxReplyBytes, any 2xx accepted.
+fetch::Request serviceRequest(QUrl url, QByteArray method, QList<clientio::Header> headers,
+                              QByteArray body)
 {
-    co_await client.send(std::move(request));
+    fetch::Request request;
+    request.url = std::move(url);
+    request.method = std::move(method);
+    request.headers = std::move(headers);
+    request.body = std::move(body);
+    request.timeout = clientio::kWait;
+    request.maxBodyBytes = kMaxReplyBytes;
+    request.expect = fetch::Expect::Json;
+    request.anySuccess = true;
+    return request;
+}
+
+QCoro::Task<> forget(HttpClient &client, fetch::Request request)
+{
+    co_await fetch::send(std::move(request), client);
 }
 
 } // namespace
@@ -106,20 +123,13 @@ bool isCookieSafe(const QString &token)
 QCoro::Task<Reply> exchange(HttpClient &client, QUrl url, QByteArray method, QList<Header> headers,
                             QByteArray body)
 {
-    HttpRequest request;
-    request.url = std::move(url);
-    request.method = std::move(method);
-    request.headers = std::move(headers);
-    request.body = std::move(body);
-    request.timeout = kWait;
-    request.maxBodyBytes = kMaxReplyBytes;
-    const HttpResponse response = co_await client.send(std::move(request));
+    fetch::Request request =
+        serviceRequest(std::move(url), std::move(method), std::move(headers), std::move(body));
+    const fetch::Result result = co_await fetch::send(std::move(request), client);
+    // A reply of any status, read as an object when it is one (its "error" on a refusal).
     Reply reply;
-    if (!response.answered()) {
-        co_return reply;
-    }
-    reply.status = response.status;
-    reply.object = reply::objectOrEmpty(reply::readJson(response.body).value_or(QJsonValue()));
+    reply.status = result.status;
+    reply.object = result.object();
     co_return reply;
 }
 
@@ -150,13 +160,8 @@ QByteArray jsonBody(const QJsonObject &object)
 
 void sendAndForget(HttpClient &client, QUrl url, QList<Header> headers)
 {
-    HttpRequest request;
-    request.url = std::move(url);
-    request.method = "POST";
-    request.headers = std::move(headers);
-    request.timeout = kWait;
-    request.maxBodyBytes = kMaxReplyBytes;
-    forget(client, std::move(request)); // not awaited: nobody reads the reply
+    // Not awaited: nobody reads the reply.
+    forget(client, serviceRequest(std::move(url), "POST", std::move(headers), {}));
 }
 
 void setExtraRootsForTest(const QList<QSslCertificate> &roots)
