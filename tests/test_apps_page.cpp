@@ -141,6 +141,8 @@ class TestAppsPage : public QObject
 {
     Q_OBJECT
 private slots:
+    // The look is the app's: its style gives buttons the Enter key.
+    void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
     void init()
     {
         NoticeHost::setDurationForTest(60000);
@@ -516,7 +518,6 @@ private slots:
         if (dir.isEmpty()) {
             QSKIP("NUVORA_SCREENSHOT_DIR is not set");
         }
-        applyHudTheme(buildHudTheme(HudBrightness::Dark));
         // The built-in catalogue, with the hub offering a build ten minutes newer.
         QList<QJsonObject> apps;
         for (const KeltoApp &app : builtInApps()) {

@@ -428,6 +428,43 @@ private slots:
         QCOMPARE(clicked.count(), 1);
     }
 
+    // ---- buttons and the Enter key
+
+    void enterPressesAFocusedButton_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("clicks");
+        QTest::newRow("tool button, Return") << "tool" << int(Qt::Key_Return) << true;
+        QTest::newRow("tool button, Enter") << "tool" << int(Qt::Key_Enter) << true;
+        QTest::newRow("push button, Return") << "push" << int(Qt::Key_Return) << true;
+        QTest::newRow("busy button") << "busy" << int(Qt::Key_Return) << false;
+        QTest::newRow("other key") << "tool" << int(Qt::Key_A) << false;
+    }
+    void enterPressesAFocusedButton()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(bool, clicks);
+        QWidget page;
+        QAbstractButton *button = nullptr;
+        if (kind == u"tool") {
+            button = new QToolButton(&page);
+        } else if (kind == u"push") {
+            button = new HudButton(QStringLiteral("Save"), hud::ButtonKind::Filled, {}, &page);
+        } else {
+            auto *busy = new BusyButton(QStringLiteral("Save"), hud::ButtonKind::Filled, {}, &page);
+            busy->setBusy(true);
+            button = busy;
+        }
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key(key));
+        QCOMPARE(clicked.count(), clicks ? 1 : 0);
+    }
+
     void cardShowsItsFocusRingOverItsChildren()
     {
         QWidget window;

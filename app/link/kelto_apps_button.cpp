@@ -50,7 +50,6 @@ KeltoAppsButton::KeltoAppsButton(QWidget *parent)
     m_apps->setAutoRaise(true);
     m_apps->setCursor(Qt::PointingHandCursor);
     m_apps->setFocusPolicy(Qt::StrongFocus);
-    keltoClickOnEnter(m_apps);
     // Room at the top right for the badge, so it never covers the icon's middle.
     m_apps->setMinimumSize(40, 36);
     m_apps->installEventFilter(this);

@@ -20,7 +20,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,32 +31,7 @@ QString pageTitle()
     return rt(QStringLiteral("NUVORA apps"));
 }
 
-class EnterClicks final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            auto *button = static_cast<QAbstractButton *>(watched);
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
-                button->click();
-                return true;
-            }
-        }
-        return false;
-    }
-};
-
 } // namespace
-
-void keltoClickOnEnter(QAbstractButton *button)
-{
-    button->installEventFilter(new EnterClicks(button));
-}
 
 KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
     : QWidget(parent), m_label(englishLabel), m_emoji(new QLabel),
@@ -87,7 +61,6 @@ KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
     m_check->setObjectName(QStringLiteral("kelto-update-current"));
     row->addWidget(m_check);
     m_update->setObjectName(QStringLiteral("kelto-update-button"));
-    m_update->setAutoDefault(true); // Enter presses it, as on the rest of the page
     row->addWidget(m_update);
     connect(m_update, &QAbstractButton::clicked, this, &KeltoUpdateRow::updateRequested);
     setOffer(std::nullopt, std::nullopt);
@@ -177,7 +150,6 @@ QWidget *KeltoAppsPage::buildConnectCard()
 
     m_connect = new BusyButton({}, hud::ButtonKind::Filled, QStringLiteral("link"));
     m_connect->setObjectName(QStringLiteral("kelto-apps-connect-button"));
-    m_connect->setAutoDefault(true); // Enter presses it
     connect(m_connect, &QAbstractButton::clicked, this, &KeltoAppsPage::connectApps);
     column->addWidget(m_connect, 0, Qt::AlignLeft);
     return box;
@@ -206,7 +178,6 @@ QWidget *KeltoAppsPage::buildUpdatesCard()
     m_checkAgain->setAutoRaise(true);
     m_checkAgain->setCursor(Qt::PointingHandCursor);
     m_checkAgain->setFocusPolicy(Qt::StrongFocus);
-    keltoClickOnEnter(m_checkAgain);
     connect(m_checkAgain, &QToolButton::clicked, this, [this] {
         m_refocusCheck = m_checkAgain->hasFocus();
         m_state->checkForUpdates();

@@ -12,7 +12,6 @@
 #include <QWidget>
 
 class BusyButton;
-class QAbstractButton;
 class FlowLayout;
 class HudButton;
 class LoaderView;
@@ -21,10 +20,6 @@ class ProgressRing;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-
-// Enter and Return press the button too, as they press a push button (tool buttons take only
-// Space), so the keyboard works the same on every control of the apps page and its button.
-void keltoClickOnEnter(QAbstractButton *button);
 
 // A row of the updates card: an app's emoji, a label, and "Up to date" with a check mark, or
 // the release date of the offer with an "Update" button.

@@ -3,6 +3,10 @@
 #include "theme/palette.h"
 #include "theme/theme.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -30,9 +34,37 @@ protected:
     }
 };
 
+// Enter and Return on a focused button go on as Space, so the button's own handling runs (a
+// busy or disabled button ignores them, a menu button opens its menu). Dialogs keep Qt's own
+// rule (Enter presses the default button); this gives the pages the same key.
+class EnterPresses final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+            return false;
+        }
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+            qobject_cast<QDialog *>(static_cast<QWidget *>(watched)->window())) {
+            return false;
+        }
+        QKeyEvent space(event->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "),
+                        key->isAutoRepeat());
+        QCoreApplication::sendEvent(watched, &space);
+        event->setAccepted(space.isAccepted());
+        return true;
+    }
+};
+
 } // namespace
 
-HudStyle::HudStyle(QStyle *base) : QProxyStyle(base) {}
+HudStyle::HudStyle(QStyle *base) : QProxyStyle(base), m_enterPresses(new EnterPresses(this)) {}
 
 void HudStyle::drawCheck(bool radio, const QStyleOption *option, QPainter *painter) const
 {
@@ -153,6 +185,9 @@ void HudStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
 void HudStyle::polish(QWidget *widget)
 {
     QProxyStyle::polish(widget);
+    if (qobject_cast<QAbstractButton *>(widget)) {
+        widget->installEventFilter(m_enterPresses);
+    }
     // A list marked as a navigation rail gets the rail's label styles.
     if (auto *rail = qobject_cast<QListView *>(widget);
         rail && rail->property("hud").toString() == QLatin1String("rail") &&
@@ -171,4 +206,10 @@ void HudStyle::polish(QWidget *widget)
         widget->setAttribute(Qt::WA_TranslucentBackground);
         widget->setWindowFlag(Qt::NoDropShadowWindowHint);
     }
+}
+
+void HudStyle::unpolish(QWidget *widget)
+{
+    widget->removeEventFilter(m_enterPresses);
+    QProxyStyle::unpolish(widget);
 }

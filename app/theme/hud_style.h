@@ -3,7 +3,8 @@
 #include <QProxyStyle>
 
 // The metrics and drawings the stylesheet cannot set: icon sizes, spacing, thin scroll bars,
-// check boxes and radio buttons in the look's colours.
+// check boxes and radio buttons in the look's colours; and Enter pressing a focused button on
+// every page, as Space does (Qt leaves that to dialogs).
 class HudStyle final : public QProxyStyle
 {
     Q_OBJECT
@@ -19,7 +20,11 @@ public:
                        const QWidget *widget = nullptr) const override;
     void polish(QWidget *widget) override;
     using QProxyStyle::polish;
+    void unpolish(QWidget *widget) override;
+    using QProxyStyle::unpolish;
 
 private:
     void drawCheck(bool radio, const QStyleOption *option, QPainter *painter) const;
+
+    QObject *m_enterPresses;
 };
