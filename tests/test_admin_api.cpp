@@ -57,7 +57,7 @@ class TestAdminApi : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ScriptedServer> m_server;
+    ScriptedServer *m_server = nullptr; // the fixture's
 
     std::unique_ptr<AdminApi> api()
     {
@@ -76,15 +76,9 @@ private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        m_app->useServer(m_server->baseUrl());
+        m_server = &m_app->serve();
     }
-    void cleanup()
-    {
-        m_server.reset();
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void signIn_data()
     {

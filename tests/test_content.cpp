@@ -46,7 +46,7 @@ class TestContent : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ScriptedServer> m_server;
+    ScriptedServer *m_server = nullptr; // the fixture's
 
     QString target(const QString &name) const { return keltoContentDir() + u'/' + name; }
 
@@ -61,16 +61,13 @@ private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        m_app->useServer(m_server->baseUrl());
+        m_server = &m_app->serve();
         resetKeltoContentForTest();
     }
 
     void cleanup()
     {
         resetKeltoContentForTest();
-        m_server.reset();
         m_app.reset();
     }
 

@@ -13,7 +13,7 @@ class TestFetch : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ScriptedServer> m_server;
+    ScriptedServer *m_server = nullptr; // the fixture's
 
     fetch::Result get(fetch::Expect expect, bool anySuccess = false)
     {
@@ -29,15 +29,9 @@ private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        m_app->useServer(m_server->baseUrl());
+        m_server = &m_app->serve();
     }
-    void cleanup()
-    {
-        m_server.reset();
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void outcomes_data()
     {

@@ -80,9 +80,7 @@ private slots:
     void startFetchesForStoredLanguageAndCachesTheList()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("app_lang", "hi");
         const QJsonArray items{place("a"), place("b", "popup")};
         server.on(kPath, Answer::json(replyWith(items)));
@@ -102,9 +100,7 @@ private slots:
     void startRunsOncePerProcess()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         server.on(kPath, Answer::json(replyWith(QJsonArray{place("a")})));
         QVERIFY(startAndWait());
         server.on(kPath, Answer::json(replyWith(QJsonArray{place("z")})));
@@ -134,9 +130,7 @@ private slots:
         QFETCH(Answer, answer);
         AppFixture app;
         timeouts::setDivisorForTest(40);
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         const QString cache = QJsonDocument(QJsonArray{place("a"), place("b", "bottom")})
                                   .toJson(QJsonDocument::Compact);
         app.prefs.setText("kelto.places.en", cache);
@@ -157,9 +151,7 @@ private slots:
     void goodReplyReplacesTheCachedList()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.places.en", "[{\"id\":\"old\",\"pos\":\"top\"}]");
         server.on(kPath, Answer::json(replyWith(QJsonArray{place("new")})));
         QVERIFY(startAndWait());
@@ -190,9 +182,7 @@ private slots:
         QFETCH(QByteArray, items);
         QFETCH(QStringList, ids);
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.places.en", "[{\"id\":\"cached\"}]");
         server.on(kPath, Answer::json("{\"ok\":true,\"items\":" + items + "}"));
         QVERIFY(startAndWait());
@@ -209,9 +199,7 @@ private slots:
     void okWithoutItemsEmptiesTheList()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.places.en", "[{\"id\":\"cached\"}]");
         server.on(kPath, Answer::json("{\"ok\":true}"));
         QVERIFY(startAndWait());

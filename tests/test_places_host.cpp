@@ -78,11 +78,7 @@ bool startAndWait()
 // A shown host over a page, with the server answering `items`.
 struct Rig
 {
-    Rig()
-    {
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
-    }
+    Rig() : server(app.serve()) {}
     // Shows the host and returns once the placement fetch ended.
     void start(const QJsonArray &items, QSize size = QSize(1280, 720))
     {
@@ -94,7 +90,7 @@ struct Rig
     }
 
     AppFixture app;
-    ScriptedServer server;
+    ScriptedServer &server;
     std::unique_ptr<KeltoPlacesHost> host;
 };
 
@@ -158,9 +154,7 @@ private slots:
     void cachedStripsShowBeforeTheReply()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.places.en",
                           QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
         server.on(kPath, Answer::json(replyWith({place("new", "top")})).withDelay(100));
@@ -177,9 +171,7 @@ private slots:
     void placesWaitForTheFirstFrame()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.places.en",
                           QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
         server.on(kPath, Answer::json(replyWith({place("old", "bottom")})));
@@ -218,15 +210,13 @@ private slots:
     void stripGrowsWhenItsPictureArrives()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         server.on("/b.png", Answer::bytes(pngBytes(400, 100), "image/png").withDelay(50));
         QJsonObject image{{"id", "img"},
                           {"pos", "top"},
                           {"type", "image"},
                           {"src", server.url("/b.png").toString()}};
         server.on(kPath, Answer::json(replyWith({image})));
-        app.useServer(server.baseUrl());
         KeltoPlacesHost host(page());
         host.resize(1000, 800);
         host.show();

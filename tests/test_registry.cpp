@@ -183,9 +183,7 @@ private slots:
     void fetchAppliesAndCachesTheExactText()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         const QByteArray body = "  {\"apps\": [" + QJsonDocument(entry("alpha")).toJson() + "," +
                                 QJsonDocument(entry("beta")).toJson() + "]}\n";
         server.on(kPath, ScriptedServer::Answer::json(body));
@@ -218,9 +216,7 @@ private slots:
     {
         QFETCH(ScriptedServer::Answer, answer);
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         timeouts::setDivisorForTest(100); // 20 s becomes 200 ms
         app.prefs.setText("kelto.registry", "cached");
         server.on(kPath, answer);
@@ -235,9 +231,7 @@ private slots:
     void failingCacheWriteGivesFalse()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         server.on(kPath, ScriptedServer::Answer::json(kTwoApps));
         app.prefs.failWrites = true;
         QVERIFY(!coro_test::waitFor(refreshKeltoRegistry()));
@@ -246,9 +240,7 @@ private slots:
     void oncePerRunUnlessForced()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         server.on(kPath, ScriptedServer::Answer::json(kTwoApps).withDelay(50));
 
         // Three concurrent callers share one request.
@@ -280,9 +272,7 @@ private slots:
     void ensureAppliesCacheOnceThenFetchesInBackground()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.registry",
                           QString::fromUtf8(registry({entry("c1"), entry("c2")})));
         server.on(kPath, ScriptedServer::Answer::noAnswer());

@@ -92,7 +92,7 @@ class TestUpdate : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ScriptedServer> m_server;
+    ScriptedServer *m_server = nullptr; // the fixture's
 
     KeltoUpdate selfOffer(qint64 size = 0) const
     {
@@ -126,9 +126,7 @@ private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen(true));
-        m_app->useServer(m_server->baseUrl());
+        m_server = &m_app->serve(true);
         lifecycle::resetForTest();
         kelto_update::resetForTest();
     }
@@ -137,7 +135,6 @@ private slots:
     {
         kelto_update::resetForTest();
         lifecycle::resetForTest();
-        m_server.reset();
         m_app.reset();
     }
 

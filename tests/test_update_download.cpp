@@ -90,7 +90,7 @@ class TestUpdateDownload : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ScriptedServer> m_server;
+    ScriptedServer *m_server = nullptr; // the fixture's
 
     QString url(const QString &path = kPath) const { return m_server->url(path).toString(); }
 
@@ -98,16 +98,10 @@ private slots:
     void init()
     {
         m_app = std::make_unique<AppFixture>();
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen(true));
-        m_app->useServer(m_server->baseUrl());
+        m_server = &m_app->serve(true);
     }
 
-    void cleanup()
-    {
-        m_server.reset();
-        m_app.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void downloadsAndRenames()
     {

@@ -47,6 +47,8 @@ AppFixture::AppFixture()
 
 AppFixture::~AppFixture()
 {
+    // The server's connections close while the app's client still stands.
+    m_server.reset();
     moduleState::resetAllForTest();
     appLang().set(QStringLiteral("en"));
     services::clear();
@@ -57,4 +59,16 @@ void AppFixture::useServer(const QUrl &baseUrl)
     setPlatformBaseUrlForTest(baseUrl.toString());
     // A client that also trusts the test CA, for servers that speak TLS.
     services::setHttp(std::make_unique<HttpClient>(ScriptedServer::clientSslConfiguration()));
+}
+
+ScriptedServer &AppFixture::serve(bool tls)
+{
+    if (!m_server) {
+        m_server = std::make_unique<ScriptedServer>();
+        if (!m_server->listen(tls)) {
+            qFatal("the scripted server did not start");
+        }
+        useServer(m_server->baseUrl());
+    }
+    return *m_server;
 }

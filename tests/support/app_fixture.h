@@ -7,6 +7,9 @@
 
 #include <QTemporaryDir>
 #include <QUrl>
+#include <memory>
+
+class ScriptedServer;
 
 // A fresh app for one test: in-memory preferences, folders under a temporary directory, a
 // recording link opener and process starter, a fixed clock, the English language and the
@@ -23,6 +26,10 @@ public:
     // Points every platform address at a test server.
     void useServer(const QUrl &baseUrl);
 
+    // A scripted server on 127.0.0.1 (HTTPS with `tls`) that every platform address points at;
+    // the fixture owns it and drops it first when it goes. Later calls give the same server.
+    ScriptedServer &serve(bool tls = false);
+
     QString root() const { return m_dir.path(); }
 
     MemoryPreferences &prefs;
@@ -32,4 +39,5 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedServer> m_server;
 };
