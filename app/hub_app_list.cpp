@@ -1,19 +1,15 @@
 #include "hub_app_list.h"
 
 #include "i18n/i18n.h"
-#include "link/kelto_app_tile.h"
+#include "link/kelto_app_grid.h"
+#include "link/kelto_link_text.h"
 #include "link/kelto_section_header.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
-#include "widgets/responsive_grid.h"
 #include "widgets/retranslate.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kTileGap = 8;
-} // namespace
 
 HubAppList::HubAppList(QWidget *parent) : QWidget(parent)
 {
@@ -45,7 +41,7 @@ void HubAppList::setApps(const QList<KeltoApp> &apps)
         ids.append(app.id + u'\n' + app.name + u'\n' + app.section);
     }
     if (ids == m_shownIds) {
-        return; // the same list again: keep the tiles (and the focus on one of them)
+        return; // the same list again: keep the grids (and the focus in one of them)
     }
     m_shownIds = ids;
     while (QLayoutItem *item = m_sections->takeAt(0)) {
@@ -59,15 +55,12 @@ void HubAppList::setApps(const QList<KeltoApp> &apps)
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         column->addWidget(new KeltoSectionHeader(section, int(group.size())));
-        auto *grid = new ResponsiveGrid;
-        grid->gridLayout()->setColumnRule(&HubAppList::tilesPerLine);
-        grid->gridLayout()->setSpacing(kTileGap);
-        for (const KeltoApp &app : group) {
-            auto *tile =
-                new KeltoAppTile(app, KeltoAppTile::Ending::OpenText, QStringLiteral("hub-app-"));
-            connect(tile, &KeltoAppTile::clicked, this, [this, app] { emit openRequested(app); });
-            grid->addWidget(tile);
-        }
+        auto *grid = new KeltoAppGrid(KeltoAppTile::Ending::OpenText, &HubAppList::tilesPerLine);
+        grid->setObjectName(QStringLiteral("hub-apps-") + section.id);
+        const QString titleKey = section.title;
+        retranslate::bind(grid, [grid, titleKey] { grid->setAccessibleName(rt(titleKey)); });
+        grid->setApps(group);
+        connect(grid, &KeltoAppGrid::openRequested, this, &HubAppList::openRequested);
         column->addWidget(grid);
         m_sections->addWidget(box);
     }

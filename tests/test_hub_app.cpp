@@ -5,7 +5,7 @@
 #include "hub_app_list.h"
 #include "hub_screen.h"
 #include "i18n/i18n.h"
-#include "link/kelto_app_tile.h"
+#include "link/kelto_app_grid.h"
 #include "link/kelto_apps.h"
 #include "link/kelto_link.h"
 #include "link/kelto_place_views.h"
@@ -59,8 +59,11 @@ private slots:
         for (const auto &[section, apps] : keltoBySection(home->state().appList())) {
             QWidget *box = home->findChild<QWidget *>(QStringLiteral("hub-section-") + section.id);
             QVERIFY2(box, qPrintable(section.id));
-            for (const KeltoApp &app : apps) {
-                QVERIFY(box->findChild<KeltoAppTile *>(QStringLiteral("hub-app-") + app.id));
+            auto *grid = box->findChild<KeltoAppGrid *>();
+            QVERIFY(grid);
+            QCOMPARE(grid->apps()->rowCount(), apps.size());
+            for (int row = 0; row < apps.size(); ++row) {
+                QCOMPARE(grid->apps()->app(row).id, apps.at(row).id);
             }
         }
         auto *language = home->findChild<QToolButton *>(QStringLiteral("hub-language"));
@@ -81,9 +84,10 @@ private slots:
         QCoreApplication::processEvents();
         root.zoom()->zoomBy(1.5, QPointF(0, 0));
         const KeltoApp app = home->state().appList().first();
-        auto *tile = root.pages()->findChild<KeltoAppTile *>(QStringLiteral("hub-app-") + app.id);
-        QVERIFY(tile);
-        const QPoint inPage = tile->mapTo(root.pages(), tile->rect().center());
+        auto *grid = root.pages()->findChild<KeltoAppGrid *>();
+        QVERIFY(grid);
+        QCOMPARE(grid->apps()->app(0).id, app.id);
+        const QPoint inPage = grid->viewport()->mapTo(root.pages(), grid->tileRect(0).center());
         const QPoint onView =
             root.zoom()->mapFromScene(root.zoom()->proxy()->mapToScene(QPointF(inPage)));
         QTest::mouseClick(root.zoom()->viewport(), Qt::LeftButton, {}, onView);
@@ -97,8 +101,9 @@ private slots:
         HubApp root;
         root.resize(1280, 720);
         root.show();
-        QTRY_VERIFY(root.pages()->findChild<KeltoAppTile *>());
-        QTest::mouseClick(root.pages()->findChild<KeltoAppTile *>(), Qt::LeftButton);
+        QTRY_VERIFY(root.pages()->findChild<KeltoAppGrid *>());
+        auto *grid = root.pages()->findChild<KeltoAppGrid *>();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->tileRect(0).center());
         auto *bar = root.findChild<NoticeBar *>();
         QVERIFY(bar);
         QCOMPARE(bar->parentWidget(), &root);

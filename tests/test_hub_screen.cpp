@@ -4,7 +4,7 @@
 #include "hub_details_card.h"
 #include "hub_screen.h"
 #include "i18n/i18n.h"
-#include "link/kelto_app_tile.h"
+#include "link/kelto_app_grid.h"
 #include "link/kelto_apps.h"
 #include "link/kelto_link.h"
 #include "link/kelto_registry.h"
@@ -226,9 +226,44 @@ private slots:
         list.resize(width, 800);
         list.show();
         QCoreApplication::processEvents();
-        const QList<KeltoAppTile *> tileViews = list.findChildren<KeltoAppTile *>();
-        QCOMPARE(tileViews.size(), 2);
-        QCOMPARE(tileViews.at(0)->y() == tileViews.at(1)->y(), tiles == 2);
+        auto *grid = list.findChild<KeltoAppGrid *>();
+        QVERIFY(grid);
+        QCOMPARE(grid->apps()->rowCount(), 2);
+        // Where the view itself puts the two items, and where their tiles are painted.
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        const QRect second = grid->visualRect(grid->model()->index(1, 0));
+        QCOMPARE(first.topLeft(), QPoint(0, 0));
+        QCOMPARE(first.y() == second.y(), tiles == 2);
+        QCOMPARE(grid->tileRect(0).y() == grid->tileRect(1).y(), tiles == 2);
+        QVERIFY(grid->tileRect(0).right() < grid->width());
+        QCOMPARE(grid->height(),
+                 tiles == 2 ? kKeltoAppTileHeight : 2 * kKeltoAppTileHeight + KeltoAppGrid::kGap);
+    }
+
+    // The grid is one Tab stop; the arrows move between tiles and Enter opens the current one.
+    void appGridOpensByKeyboard()
+    {
+        QList<KeltoApp> apps;
+        for (const KeltoApp &app : builtInApps()) {
+            if (app.id != u"hub" && (apps.isEmpty() || app.section == apps.first().section)) {
+                apps.append(app);
+            }
+        }
+        QVERIFY(apps.size() >= 4);
+        KeltoAppGrid grid(KeltoAppTile::Ending::OpenText, &HubAppList::tilesPerLine);
+        grid.setApps(apps);
+        grid.resize(700, 400);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QStringList opened;
+        connect(&grid, &KeltoAppGrid::openRequested, this,
+                [&opened](const KeltoApp &app) { opened.append(app.id); });
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        QTest::keyClick(&grid, Qt::Key_Right);
+        QTest::keyClick(&grid, Qt::Key_Down);
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QCOMPARE(opened, QStringList{apps.at(3).id}); // right, then down a line of two
     }
 
     void hubAndOneAppGiveOneSectionWithOneTile()
