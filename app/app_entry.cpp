@@ -1,7 +1,6 @@
 #include "app_entry.h"
 
 #include "hub_app.h"
-#include "platform/http_client.h"
 #include "platform/lifecycle.h"
 #include "platform/link_opener.h"
 #include "platform/services.h"
@@ -100,7 +99,6 @@ void *start(int argc, const char *const *argv)
     QApplication::setStyle(QStringLiteral("Fusion"));
     // Pages start their fetches as they are built; they go out once the first frame is shown,
     // and so does every other piece the first frame does not need.
-    HttpClient::holdRequests();
     lifecycle::holdUntilFirstFrame();
     services::registerInOrder(services::desktopRegistrations());
     g_root = startHubApp();
@@ -111,16 +109,14 @@ void stop()
 {
     delete g_root.data();
     services::clear();
-    // Requests still held belonged to the services just dropped: they end as failures.
-    HttpClient::releaseRequests();
-    // Likewise the waiting work ends its hold; whatever belonged to the root is gone with it.
+    // Requests still held belonged to the services just dropped: they end as failures. Waiting
+    // work that belonged to the root is gone with it.
     lifecycle::firstFrameShown();
     g_running = false;
 }
 
 void firstFrameShown()
 {
-    HttpClient::releaseRequests();
     lifecycle::firstFrameShown();
 }
 

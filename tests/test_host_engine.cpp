@@ -250,14 +250,14 @@ private slots:
         ScriptedServer server;
         QVERIFY(server.listen());
         server.on(QStringLiteral("/x"), ScriptedServer::Answer::text("x"));
-        HttpClient::holdRequests();
+        lifecycle::holdUntilFirstFrame();
         auto client = std::make_unique<HttpClient>();
         HttpRequest request;
         request.url = server.url(QStringLiteral("/x"));
         QCoro::Task<HttpResponse> held = client->send(request);
         QCoro::Task<HttpResponse> kept = HttpClient().send(request); // gone at once as well
         client.reset();
-        HttpClient::releaseRequests();
+        lifecycle::firstFrameShown();
         QCOMPARE(coro_test::waitFor(std::move(held)).failure, HttpFailure::Network);
         QCOMPARE(coro_test::waitFor(std::move(kept)).failure, HttpFailure::Network);
         QCOMPARE(server.requestCount(), 0);

@@ -1,5 +1,6 @@
 #include "http_client.h"
 
+#include "lifecycle.h"
 #include "timeouts.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QPromise>
 #include <QTimer>
 #include <memory>
 #include <qcoro/qcorofuture.h>
@@ -52,29 +52,7 @@ public:
     QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
     bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
 };
-
-// The hold on requests: none, or the promise whose end releases them.
-std::shared_ptr<QPromise<void>> &requestHold()
-{
-    static std::shared_ptr<QPromise<void>> hold;
-    return hold;
-}
 } // namespace
-
-void HttpClient::holdRequests()
-{
-    if (!requestHold()) {
-        requestHold() = std::make_shared<QPromise<void>>();
-        requestHold()->start();
-    }
-}
-
-void HttpClient::releaseRequests()
-{
-    if (std::shared_ptr<QPromise<void>> hold = std::exchange(requestHold(), nullptr)) {
-        hold->finish();
-    }
-}
 
 HttpClient::HttpClient(std::optional<QSslConfiguration> tls) : m_tls(std::move(tls))
 {
@@ -122,9 +100,9 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
-    if (const std::shared_ptr<QPromise<void>> hold = requestHold()) {
+    if (std::optional<QFuture<void>> firstFrame = lifecycle::firstFrameWait()) {
         const QPointer<QNetworkAccessManager> alive(&m_manager);
-        co_await hold->future();
+        co_await *firstFrame;
         if (!alive) {
             HttpResponse gone;
             gone.errorText = QStringLiteral("the client closed before the request was sent");

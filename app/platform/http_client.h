@@ -53,11 +53,14 @@ public:
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
 
-    // Sends the request and collects the whole body.
+    // Sends the request and collects the whole body. While the app holds work until its first
+    // frame (lifecycle::holdUntilFirstFrame), it waits before it touches the network and its
+    // time-out starts only when the hold ends, so nothing competes with that frame; a request
+    // of a client that is gone by then ends as a network failure.
     virtual QCoro::Task<HttpResponse> send(HttpRequest request);
 
     // Starts the request and hands back the reply for streaming; the caller owns the reply.
-    // No time-out is armed: streaming callers set their own limits.
+    // No time-out is armed (streaming callers set their own limits) and no hold applies.
     QNetworkReply *start(const HttpRequest &request);
 
     QNetworkAccessManager &manager() { return m_manager; }
@@ -76,13 +79,6 @@ public:
     // Ends every request in flight as a failure and lets their callers run on; called before
     // the client goes, so no caller is left waiting on a reply deleted with the manager.
     void abortAll();
-
-    // While requests are held, send() waits before it touches the network, and its time-out
-    // starts only when the hold ends. The app holds them from its start until its first frame
-    // is on the screen, so that nothing competes with that frame. Streaming start() is not
-    // held. Held requests of a client that is gone by then end as network failures.
-    static void holdRequests();
-    static void releaseRequests();
 
 private:
     QNetworkAccessManager m_manager;

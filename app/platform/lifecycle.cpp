@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
+#include <QPromise>
+#include <memory>
 #include <utility>
 
 namespace lifecycle {
@@ -29,7 +31,8 @@ struct State
 {
     QList<Hook> hooks;
     SharedTask<bool> exit;
-    bool firstFrameHeld = false;
+    // The hold on work and requests: none, or the promise whose end releases them.
+    std::shared_ptr<QPromise<void>> firstFrameHold;
     QList<Waiting> afterFirstFrame;
 };
 
@@ -69,23 +72,36 @@ QCoro::Task<bool> requestExit()
 
 void holdUntilFirstFrame()
 {
-    state().firstFrameHeld = true;
+    if (!state().firstFrameHold) {
+        state().firstFrameHold = std::make_shared<QPromise<void>>();
+        state().firstFrameHold->start();
+    }
 }
 
 void afterFirstFrame(std::function<void()> work, QObject *owner)
 {
-    if (!state().firstFrameHeld) {
+    if (!state().firstFrameHold) {
         work();
         return;
     }
     state().afterFirstFrame.append({std::move(work), owner});
 }
 
+std::optional<QFuture<void>> firstFrameWait()
+{
+    if (!state().firstFrameHold) {
+        return std::nullopt;
+    }
+    return state().firstFrameHold->future();
+}
+
 void firstFrameShown()
 {
     State &current = state();
-    current.firstFrameHeld = false;
     const QList<Waiting> waiting = std::exchange(current.afterFirstFrame, {});
+    if (const std::shared_ptr<QPromise<void>> hold = std::exchange(current.firstFrameHold, {})) {
+        hold->finish();
+    }
     if (waiting.isEmpty()) {
         return;
     }
@@ -104,6 +120,10 @@ void firstFrameShown()
 
 void resetForTest()
 {
+    // Requests still held go on (their client decides whether they may); queued work is dropped.
+    if (const std::shared_ptr<QPromise<void>> hold = state().firstFrameHold) {
+        hold->finish();
+    }
     state() = State{};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 // The app's answer when the window is asked to close: every registered exit hook runs (the
@@ -23,6 +25,10 @@ QCoro::Task<bool> requestExit();
 void holdUntilFirstFrame();
 void afterFirstFrame(std::function<void()> work, QObject *owner);
 void firstFrameShown();
+
+// While the hold is on, what finishes when it ends (network requests wait on it); none
+// otherwise.
+std::optional<QFuture<void>> firstFrameWait();
 
 // Test seam: forget every hook and any finished run.
 void resetForTest();
