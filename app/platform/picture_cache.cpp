@@ -22,6 +22,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorofuture.h>
 
@@ -58,17 +59,33 @@ CacheState &state()
 int g_generation = 0;
 std::atomic<QThread *> g_lastDecodeThread{nullptr};
 
-// Decodes on a pool thread, so no picture holds the window however long it takes.
-QCoro::Task<QImage> decodeAway(QByteArray bytes)
+// Runs on a pool thread, so no picture holds the window however long it takes.
+QCoro::Task<QImage> onPool(std::function<QImage()> work)
 {
     auto promise = std::make_shared<QPromise<QImage>>();
     QFuture<QImage> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
-        promise->addResult(decode(bytes));
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        promise->addResult(work());
         promise->finish();
     });
     co_return co_await future;
+}
+
+QCoro::Task<QImage> decodeAway(QByteArray bytes)
+{
+    return onPool([bytes = std::move(bytes)] { return decode(bytes); });
+}
+
+// The cached copy, read and decoded away from the window; a null image when it is unreadable.
+QCoro::Task<QImage> readAway(QString path)
+{
+    return onPool([path = std::move(path)] {
+        QFile file(path);
+        const QByteArray bytes =
+            file.open(QIODevice::ReadOnly) ? file.read(kMaxBytes) : QByteArray();
+        return bytes.isEmpty() ? QImage() : decode(bytes);
+    });
 }
 
 QString keyOf(const QUrl &url)
@@ -117,13 +134,7 @@ QCoro::Task<QImage> fetchOrRead(QUrl url)
     const QFileInfo info(path);
     QImage stale;
     if (info.isFile()) {
-        QFile file(path);
-        const QByteArray bytes =
-            file.open(QIODevice::ReadOnly) ? file.read(kMaxBytes) : QByteArray();
-        QImage image;
-        if (!bytes.isEmpty()) { // no co_await inside ?: (miscompiled by GCC 12)
-            image = co_await decodeAway(bytes);
-        }
+        const QImage image = co_await readAway(path);
         if (image.isNull()) {
             QFile::remove(path); // whatever it is, it is not a picture any more
         } else if (isFresh(info)) {
