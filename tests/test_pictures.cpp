@@ -30,6 +30,15 @@ int cachedFiles()
     return int(QDir(pictures::cacheFolder()).entryList(QDir::Files).size());
 }
 
+// Makes the disk copy of `url` two days old: past fresh, so the next start fetches again.
+bool makeStale(const AppFixture &app, const QUrl &url)
+{
+    QFile file(pictures::cacheFile(url));
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(app.clock.now().addSecs(-2 * 24 * 3600),
+                            QFileDevice::FileModificationTime);
+}
+
 } // namespace
 
 class TestPictures : public QObject
@@ -42,8 +51,7 @@ private slots:
     void pictureIsFetchedOnceThenReadFromDisk()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         server.on("/p.png", Answer::bytes(pngBytes(40, 20), "image/png").withDelay(30));
         const QUrl url = server.url("/p.png");
 
@@ -65,25 +73,18 @@ private slots:
     void stalePictureIsFetchedAgainAndKeptWhenThatFails()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         const QUrl url = server.url("/p.png");
         server.on("/p.png", Answer::bytes(pngBytes(40, 20), "image/png"));
         QCOMPARE(loadPicture(url).size(), QSize(40, 20));
 
-        const auto age = [&](qint64 seconds) {
-            QFile file(pictures::cacheFile(url));
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            QVERIFY(file.setFileTime(app.clock.now().addSecs(-seconds),
-                                     QFileDevice::FileModificationTime));
-        };
-        age(2 * 24 * 3600);
+        QVERIFY(makeStale(app, url));
         pictures::resetForTest();
         server.on("/p.png", Answer::bytes(pngBytes(30, 30), "image/png"));
         QCOMPARE(loadPicture(url).size(), QSize(30, 30));
         QCOMPARE(server.requestCount("/p.png"), 2);
 
-        age(2 * 24 * 3600);
+        QVERIFY(makeStale(app, url));
         pictures::resetForTest();
         server.on("/p.png", Answer::withStatus(500));
         QCOMPARE(loadPicture(url).size(), QSize(30, 30));
@@ -115,8 +116,7 @@ private slots:
         QFETCH(Answer, answer);
         AppFixture app;
         timeouts::setDivisorForTest(100);
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         server.on(path, answer);
         QVERIFY(loadPicture(server.url(path)).isNull());
         QCOMPARE(cachedFiles(), 0);
@@ -145,8 +145,7 @@ private slots:
     void corruptDiskCopyIsReplaced()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         const QUrl url = server.url("/p.png");
         server.on("/p.png", Answer::bytes(pngBytes(12, 12), "image/png"));
         QDir().mkpath(pictures::cacheFolder());
@@ -173,19 +172,14 @@ private slots:
     void picturesDecodeOffTheUiThread()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         const QUrl url = server.url("/p.png");
         server.on("/p.png", Answer::bytes(pngBytes(40, 20), "image/png"));
         QCOMPARE(loadPicture(url).size(), QSize(40, 20));
         QVERIFY(pictures::lastDecodeThreadForTest());
         QVERIFY(pictures::lastDecodeThreadForTest() != QThread::currentThread());
 
-        QFile file(pictures::cacheFile(url));
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(app.clock.now().addSecs(-2 * 24 * 3600),
-                                 QFileDevice::FileModificationTime));
-        file.close();
+        QVERIFY(makeStale(app, url));
         pictures::resetForTest();
         pictures::decode(pngBytes(2, 2)); // on this thread, so the next one is seen
         server.on("/p.png", Answer::withStatus(500));
@@ -203,8 +197,7 @@ private slots:
     void networkImageTakesNoSpaceUntilItHasAPicture()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         server.on("/wide.png", Answer::bytes(pngBytes(800, 200), "image/png"));
         server.on("/bad.png", Answer::bytes("nope", "image/png"));
         QWidget window;
@@ -238,8 +231,7 @@ private slots:
     void viewGoneBeforeItsPictureArrives()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         server.on("/slow.png", Answer::bytes(pngBytes(10, 10), "image/png").withDelay(100));
         const QUrl url = server.url("/slow.png");
         auto *view = new NetworkImage(url.toString(), NetworkImage::Sizing::Natural);

@@ -589,8 +589,7 @@ private slots:
     void imageItem()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
+        ScriptedServer &server = app.serve();
         server.on("/banner.png", Answer::bytes(pngBytes(440, 110), "image/png"));
         server.on("/broken.png", Answer::bytes("not a picture", "image/png"));
         const QString base = server.baseUrl().toString();
