@@ -69,6 +69,9 @@ QComboBox:focus, QComboBox:on { border: {fieldFocusWidth}px solid {accent};
 QTextEdit:focus, QPlainTextEdit:focus { padding: 5px; }
 QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBox:disabled,
 QComboBox:disabled { color: {muted}; background: {inputFill*0.5}; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;
+    width: 24px; border: none; background: transparent; }
+QComboBox::down-arrow { image: url(:/assets/combo_arrow.png); }
 QComboBox QAbstractItemView { background: {surface}; color: {text};
     border: 1px solid {line}; outline: 0; padding: 4px;
     selection-background-color: {accent*0.18}; selection-color: {accent}; }
