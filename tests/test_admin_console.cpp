@@ -55,8 +55,19 @@ private slots:
         QVERIFY(!view->codeField()->isVisible());
         QCOMPARE(view->passwordField()->echoMode(), QLineEdit::Password);
         QVERIFY(view->panel()->maximumWidth() <= 440);
-        view->eyeAction()->trigger();
+        // The eye is a real button: Tab reaches it from the password, Space shows the text and
+        // its name says what the next press does.
+        stack->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(stack.get()));
+        view->passwordField()->setFocus();
+        QTest::keyClick(view->passwordField(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view->eyeButton());
+        QCOMPARE(view->eyeButton()->accessibleName(), QStringLiteral("Show password"));
+        QTest::keyClick(view->eyeButton(), Qt::Key_Space);
         QCOMPARE(view->passwordField()->echoMode(), QLineEdit::Normal);
+        QCOMPARE(view->eyeButton()->accessibleName(), QStringLiteral("Hide password"));
+        QTest::keyClick(view->eyeButton(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), view->goButton());
         QCOMPARE(view->goButton()->accessibleName(), QStringLiteral("Sign in"));
     }
 

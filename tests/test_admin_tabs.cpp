@@ -102,16 +102,60 @@ private slots:
 
     void ownRowHasNoMenuAndSubtitleSaysWhy()
     {
-        const QJsonObject reply{{QStringLiteral("users"),
-                                 QJsonArray{user(true, true, 2, QStringLiteral("user"), false),
-                                            user(true, false, 0, QStringLiteral("admin"), true)}}};
-        std::unique_ptr<QWidget> view(admin::peopleView(reply, {}));
-        QCOMPARE(view->findChildren<QToolButton *>(QStringLiteral("admin-account-menu")).size(), 1);
-        const auto titles = view->findChildren<QLabel *>(QStringLiteral("admin-row-title"));
-        QCOMPARE(titles.at(1)->text(), QStringLiteral("ravi (you)"));
-        const auto subtitles = view->findChildren<QLabel *>(QStringLiteral("admin-row-subtitle"));
-        QCOMPARE(subtitles.at(0)->text(),
+        const admin::RowLook other =
+            admin::accountLook(user(true, true, 2, QStringLiteral("user"), false));
+        QCOMPARE(other.end, admin::RowLook::End::Menu);
+        QVERIFY(other.usable);
+        QCOMPARE(other.subtitle,
                  QStringLiteral("user · approved · last sign-in — · 🔒 locked · 2 wrong passwords"));
+        QVERIFY(!admin::accountLook(user(true, false, 0, QStringLiteral("admin"), false)).usable);
+        const admin::RowLook me =
+            admin::accountLook(user(true, false, 0, QStringLiteral("admin"), true));
+        QCOMPARE(me.end, admin::RowLook::End::None);
+        QCOMPARE(me.title, QStringLiteral("ravi (you)"));
+    }
+
+    // The menu key on a row opens its menu; an entry asks, then sends the action.
+    void accountMenuFromTheKeyboard()
+    {
+        QJsonObject locked = user(true, true, 2, QStringLiteral("user"), false);
+        locked.insert(QStringLiteral("id"), QStringLiteral("7/a"));
+        const QJsonObject me = user(true, false, 0, QStringLiteral("admin"), true);
+        m_server->on(kUsers,
+                     Answer::json(json({{QStringLiteral("users"), QJsonArray{me, locked}}})));
+        m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
+        admin::PeopleTab tab;
+        tab.resize(800, 600);
+        tab.show();
+        QTRY_VERIFY(tab.findChild<admin::RowList *>());
+        auto *rows = tab.findChild<admin::RowList *>();
+        QCOMPARE(rows->accessibleName(), QStringLiteral("People"));
+        QTest::keyClick(rows, Qt::Key_Menu); // the owner's own row: nothing opens
+        QVERIFY(!QApplication::activePopupWidget());
+        QTest::keyClick(rows, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Menu);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QStringList entries;
+        for (QAction *entry : menu->actions()) {
+            entries << entry->text();
+        }
+        QCOMPARE(entries, (QStringList{QStringLiteral("Unlock sign-in"),
+                                       QStringLiteral("Deactivate account")}));
+        dialogs::answerNextForTest(dialogs::Answer::yes());
+        menu->actions().at(0)->trigger();
+        menu->close();
+        QTRY_COMPARE(noticeText(), QStringLiteral("Done"));
+        QCOMPARE(dialogs::lastShownForTest().body, QStringLiteral("ravi: Unlock sign-in"));
+        QTRY_COMPARE(m_server->requestCount(kUsers), 2);
+        for (const ScriptedServer::Request &request : m_server->requests()) {
+            if (request.method == "POST") {
+                QCOMPARE(request.target, QByteArray("/api/v1/admin/users/7%2Fa"));
+                QCOMPARE(
+                    QJsonDocument::fromJson(request.body).object().value(QStringLiteral("action")),
+                    QJsonValue(QStringLiteral("unlock")));
+            }
+        }
     }
 
     void searchReadsOncePerText()
@@ -145,10 +189,12 @@ private slots:
                                     {QStringLiteral("kind"), QStringLiteral("root")}},
                         QJsonObject{{QStringLiteral("slug"), QStringLiteral("gita")},
                                     {QStringLiteral("status"), QStringLiteral("suspended")}}}}};
-        std::unique_ptr<QWidget> view(admin::storesView(reply, {}));
-        const auto switches = view->findChildren<HudSwitch *>(QStringLiteral("admin-store-switch"));
-        QCOMPARE(switches.size(), 1);
-        QVERIFY(!switches.at(0)->isChecked());
+        const auto stores = admin::list(reply, QStringLiteral("stores"));
+        QCOMPARE(admin::storeLook(stores.at(0)).end, admin::RowLook::End::None);
+        QCOMPARE(admin::storeLook(stores.at(1)).end, admin::RowLook::End::None);
+        const admin::RowLook gita = admin::storeLook(stores.at(2));
+        QCOMPARE(gita.end, admin::RowLook::End::Switch);
+        QVERIFY(!gita.on);
     }
 
     void storeSwitchAsksAndFollowsTheData()
@@ -161,10 +207,10 @@ private slots:
         Loaded loaded(QStringLiteral("/stores"), &admin::storesView);
         loaded.show();
         QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
-        auto *toggle = loaded.findChild<HudSwitch *>(QStringLiteral("admin-store-switch"));
+        auto *rows = loaded.findChild<admin::RowList *>(QStringLiteral("admin-store-list"));
         dialogs::answerNextForTest(dialogs::Answer::yes());
-        toggle->click();
-        QVERIFY(toggle->isChecked()); // it moves only with the data
+        QTest::keyClick(rows, Qt::Key_Space);
+        QVERIFY(rows->look(0).on); // it moves only with the data
         QTRY_COMPARE(m_server->requestCount(kStores), 2);
         QCOMPARE(dialogs::lastShownForTest().title, QStringLiteral("Suspend this store?"));
         bool posted = false;
@@ -191,15 +237,14 @@ private slots:
                         QJsonObject{{QStringLiteral("order_no"), QStringLiteral("N-2")},
                                     {QStringLiteral("total"), 1500},
                                     {QStringLiteral("payment"), QStringLiteral("due")}}}}};
-        std::unique_ptr<QWidget> view(admin::ordersView(reply, {}));
-        const auto statuses = view->findChildren<QLabel *>(QStringLiteral("admin-order-status"));
-        QCOMPARE(statuses.at(0)->text(), QStringLiteral("Shipped"));
-        QCOMPARE(statuses.at(1)->text(), QString());
-        const auto titles = view->findChildren<QLabel *>(QStringLiteral("admin-row-title"));
-        QCOMPARE(titles.at(0)->text(), QStringLiteral("N-1 · ₹12.50"));
-        const auto payments = view->findChildren<QLabel *>(QStringLiteral("admin-order-payment"));
-        QCOMPARE(payments.at(0)->property("colour").toString(), hud::color(HudColor::Green).name());
-        QCOMPARE(payments.at(1)->property("colour").toString(), hud::color(HudColor::Amber).name());
+        const auto orders = admin::list(reply, QStringLiteral("orders"));
+        const admin::RowLook shipped = admin::orderLook(orders.at(0));
+        QCOMPARE(shipped.endTop, QStringLiteral("Shipped"));
+        QCOMPARE(shipped.title, QStringLiteral("N-1 · ₹12.50"));
+        QCOMPARE(shipped.endBottomColor, hud::color(HudColor::Green));
+        const admin::RowLook due = admin::orderLook(orders.at(1));
+        QCOMPARE(due.endTop, QString());
+        QCOMPARE(due.endBottomColor, hud::color(HudColor::Amber));
         std::unique_ptr<QWidget> empty(admin::ordersView({}, {}));
         QVERIFY(empty->findChild<EmptyState *>() || qobject_cast<EmptyState *>(empty.get()));
     }
@@ -241,12 +286,18 @@ private slots:
         Loaded loaded(QStringLiteral("/coupons"), &admin::codesView);
         loaded.show();
         QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
-        QCOMPARE(loaded.findChild<QLabel *>(QStringLiteral("admin-row-title"))->text(),
-                 QStringLiteral("⭐ DIWALI · 10%"));
-        QCOMPARE(loaded.findChild<QLabel *>(QStringLiteral("admin-row-subtitle"))->text(),
-                 QStringLiteral("Gita · used 4 · until 2026-12-31"));
+        auto *rows = loaded.findChild<admin::RowList *>(QStringLiteral("admin-code-list"));
+        QCOMPARE(rows->look(0).title, QStringLiteral("⭐ DIWALI · 10%"));
+        QCOMPARE(rows->look(0).subtitle, QStringLiteral("Gita · used 4 · until 2026-12-31"));
+        QCOMPARE(rows->rows()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("⭐ DIWALI · 10%, Gita · used 4 · until 2026-12-31, Off"));
+        // A click on the row's switch, not elsewhere on the row, acts.
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->endRect(0).center() - QPoint(80, 0));
+        QTest::qWait(50);
+        QVERIFY(dialogs::lastShownForTest().title.isEmpty());
         dialogs::answerNextForTest(dialogs::Answer::yes());
-        loaded.findChild<HudSwitch *>(QStringLiteral("admin-code-switch"))->click();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->endRect(0).center());
         QTRY_COMPARE(noticeText(), QStringLiteral("Done"));
         QCOMPARE(dialogs::lastShownForTest().title, QStringLiteral("Switch this code on?"));
         QCOMPARE(dialogs::lastShownForTest().body, QStringLiteral("DIWALI — Gita"));
@@ -293,7 +344,7 @@ private slots:
                            QJsonArray{user(true, false, 0, QStringLiteral("admin"), true),
                                       user(true, true, 5, QStringLiteral("vendor"), false),
                                       user(false, false, 2, QStringLiteral("user"), false)}}})));
-        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
             setLang(lang);
             AdminScreen *screen = nullptr;
             auto stack = open(&screen);
@@ -311,8 +362,7 @@ private slots:
             QVERIFY(console->grab().save(
                 QDir(dir).filePath(QStringLiteral("screenshot-admin-overview-%1.png").arg(lang))));
             screen->home()->showTab(2);
-            QTRY_VERIFY(screen->home()->currentContent()->findChild<QLabel *>(
-                QStringLiteral("admin-row-title")));
+            QTRY_VERIFY(screen->home()->currentContent()->findChild<admin::RowList *>());
             QTest::qWait(100);
             QVERIFY(console->grab().save(
                 QDir(dir).filePath(QStringLiteral("screenshot-admin-people-%1.png").arg(lang))));

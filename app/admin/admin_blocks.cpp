@@ -128,6 +128,23 @@ void startConfirmThenAct(QWidget *from, QString title, QString body, Action acti
                    from, [] {});
 }
 
+QWidget *scrolled(QWidget *content)
+{
+    // A list view scrolls itself, and only so does it paint just the rows in view.
+    if (qobject_cast<QAbstractScrollArea *>(content)) {
+        return content;
+    }
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("admin-loaded-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    return scroll;
+}
+
 Action post(QString path, QJsonObject body)
 {
     return [path, body]() {
@@ -135,6 +152,21 @@ Action post(QString path, QJsonObject body)
     };
 }
 
+} // namespace admin
+
+namespace admin {
+namespace {
+CannedReplies &canned()
+{
+    static CannedReplies replies;
+    return replies;
+}
+} // namespace
+
+void setCannedReplies(CannedReplies replies)
+{
+    canned() = std::move(replies);
+}
 } // namespace admin
 
 // The read behind a Loaded: one GET, its reply kept for the builder.
@@ -149,6 +181,13 @@ protected:
     QCoro::Task<> load() override
     {
         QPointer<State> self = this;
+        if (const admin::CannedReplies &canned = admin::canned()) {
+            if (std::optional<QJsonObject> got = canned(m_path)) {
+                reply = std::move(*got);
+                setReady();
+                co_return;
+            }
+        }
         try {
             QJsonObject got = co_await adminApi().get(m_path);
             if (!self) {
@@ -207,15 +246,7 @@ void Loaded::render()
         m_state->setFailed(PageState::genericError());
         return;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("admin-loaded-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    m_loader->setContent(scroll);
+    m_loader->setContent(admin::scrolled(content));
 }
 
 #include "widgets/empty_state.h"
@@ -225,36 +256,6 @@ void Loaded::render()
 #include <QHBoxLayout>
 
 namespace admin {
-
-QWidget *listRow(const QString &icon, const QColor &iconColor, std::function<QString()> title,
-                 std::function<QString()> subtitle, QWidget *trailing)
-{
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(12);
-    auto *glyph = new QLabel(icons::glyph(icon));
-    glyph->setObjectName(QStringLiteral("admin-row-icon"));
-    glyph->setFont(icons::font(24));
-    glyph->setProperty("iconName", icon);
-    QPalette palette = glyph->palette();
-    palette.setColor(QPalette::WindowText, iconColor);
-    glyph->setPalette(palette);
-    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(iconColor.name()));
-    glyph->setAccessibleName(QString());
-    line->addWidget(glyph, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(
-        hud::liveLabel(HudText::SmallTitle, std::move(title), QStringLiteral("admin-row-title")));
-    texts->addWidget(hud::liveLabel(HudText::BodySmall, std::move(subtitle),
-                                    QStringLiteral("admin-row-subtitle")));
-    line->addLayout(texts, 1);
-    if (trailing) {
-        line->addWidget(trailing, 0, Qt::AlignVCenter);
-    }
-    return row;
-}
 
 QWidget *cardList(const QList<QWidget *> &cards)
 {

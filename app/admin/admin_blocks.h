@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcoro/qcorotask.h>
 
 class LoaderView;
@@ -60,9 +61,19 @@ QCoro::Task<> confirmThenAct(QWidget *from, QString title, QString body, Action 
 void startConfirmThenAct(QWidget *from, QString title, QString body, Action action,
                          std::function<void()> onDone, QString fallback);
 
+// A tab's content as the loader shows it: in a vertical scroll area, unless it scrolls itself.
+QWidget *scrolled(QWidget *content);
+
 // A POST action below "/api/v1/admin".
 Action post(QString path, QJsonObject body);
 
+} // namespace admin
+
+namespace admin {
+// Replies the console shows instead of reading the server, by path (the gallery's offline
+// pictures and the accessibility walk of a signed-in console). None (the default) reads.
+using CannedReplies = std::function<std::optional<QJsonObject>(const QString &path)>;
+void setCannedReplies(CannedReplies replies);
 } // namespace admin
 
 // One admin read shown through the kit's loader: a spinner while it runs, the error view with
@@ -97,11 +108,6 @@ class QFrame;
 class QLabel;
 
 namespace admin {
-
-// A card's row: a leading icon, the title over the subtitle (both re-read on a language
-// change) and an optional trailing view.
-QWidget *listRow(const QString &icon, const QColor &iconColor, std::function<QString()> title,
-                 std::function<QString()> subtitle, QWidget *trailing = nullptr);
 
 // The placeholder of an empty list: an icon over an English message.
 QWidget *emptyView(const QString &icon, const QString &english);

@@ -133,6 +133,8 @@ AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
     connect(m_group, &QButtonGroup::idClicked, this, &AdminHome::showTab);
 
     m_tabRow->setObjectName(QStringLiteral("admin-tab-scroll"));
+    // The tabs take the focus; the row scrolls to the focused one by itself.
+    m_tabRow->setFocusPolicy(Qt::NoFocus);
     m_tabRow->setWidget(row);
     m_tabRow->setWidgetResizable(true);
     m_tabRow->setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,7 @@
 #include "admin/admin_blocks.h"
 #include "i18n/i18n.h"
 #include "theme/theme.h"
+#include "widgets/field_buttons.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_panel.h"
 #include "widgets/icons.h"
@@ -11,7 +12,6 @@
 #include "widgets/page_frame.h"
 #include "widgets/retranslate.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,12 +37,6 @@ QLabel *centredText(const QString &name, HudText role, const QString &english)
 }
 
 } // namespace
-
-void AdminSignInState::toggleShowPassword()
-{
-    m_showPassword = !m_showPassword;
-    emit changed();
-}
 
 QCoro::Task<> AdminSignInState::go(QString user, QString password, QString code)
 {
@@ -112,24 +106,20 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
     m_form = new HudForm(nullptr, &admin::shown);
     m_user = m_form->addLineEdit(QStringLiteral("admin-user"), QStringLiteral("Username"));
     m_user->setMaxLength(200);
-    m_user->addAction(icons::icon(QStringLiteral("person"), hud::palette().muted),
-                      QLineEdit::LeadingPosition);
+    hud::addFieldIcon(m_user, QStringLiteral("person"));
     m_password = m_form->addLineEdit(QStringLiteral("admin-pass"), QStringLiteral("Password"));
     m_password->setMaxLength(500);
     m_password->setEchoMode(QLineEdit::Password);
-    m_password->addAction(icons::icon(QStringLiteral("lock"), hud::palette().muted),
-                          QLineEdit::LeadingPosition);
-    m_eye = m_password->addAction(QIcon(), QLineEdit::TrailingPosition);
-    m_eye->setObjectName(QStringLiteral("admin-eye"));
-    connect(m_eye, &QAction::triggered, m_state, &AdminSignInState::toggleShowPassword);
+    hud::addFieldIcon(m_password, QStringLiteral("lock"));
     m_code = m_form->addLineEdit(QStringLiteral("admin-code"), QStringLiteral("Two-step code"));
     m_code->setMaxLength(20);
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_code->addAction(icons::icon(QStringLiteral("pin"), hud::palette().muted),
-                      QLineEdit::LeadingPosition);
+    hud::addFieldIcon(m_code, QStringLiteral("pin"));
     m_go = m_form->setSubmit(QStringLiteral("Sign in"), QStringLiteral("login"));
     m_go->setObjectName(QStringLiteral("admin-go"));
     connect(m_form, &HudForm::submitted, this, &AdminSignIn::submit);
+    // Made once the form's Tab order is set, so that it comes right after the password.
+    m_eye = new hud::RevealButton(m_password);
     column->addWidget(m_form);
 
     auto *body = new QWidget;
@@ -151,8 +141,6 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
             m_onDone(); // may delete this view
         }
     });
-    // The eye's tooltip follows the language.
-    retranslate::bind(this, [this] { render(); });
     render();
 }
 
@@ -175,16 +163,6 @@ void AdminSignIn::render()
     }
     m_code->setVisible(second);
     m_form->labelOf(m_code->objectName())->setVisible(second);
-
-    const bool shownPassword = m_state->showPassword();
-    m_password->setEchoMode(shownPassword ? QLineEdit::Normal : QLineEdit::Password);
-    m_eye->setIcon(
-        icons::icon(shownPassword ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
-                    hud::palette().muted));
-    const QString eyeName =
-        t(shownPassword ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
-    m_eye->setToolTip(eyeName);
-    m_eye->setText(eyeName);
 
     if (second && !m_codeShown) {
         m_codeShown = true;

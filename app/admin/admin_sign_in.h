@@ -10,7 +10,9 @@
 class BusyButton;
 class HudForm;
 class PageFrame;
-class QAction;
+namespace hud {
+class RevealButton;
+}
 class QLineEdit;
 
 // The owner's sign-in steps: the user name and password, then, when the server asks, the
@@ -26,8 +28,6 @@ public:
     // The last failure (English, as the server or the client gave it).
     const std::optional<QString> &error() const { return m_error; }
     bool busy() const { return m_busy; }
-    bool showPassword() const { return m_showPassword; }
-    void toggleShowPassword();
 
     // One step with what the fields hold: the user name is trimmed, the password sent exactly
     // as typed, the code trimmed. Does nothing while a step runs.
@@ -42,7 +42,6 @@ private:
     std::optional<QString> m_mfaToken;
     std::optional<QString> m_error;
     bool m_busy = false;
-    bool m_showPassword = false;
 };
 
 // The sign-in view of the console: an amber panel, at most 440 wide, with the two steps.
@@ -60,7 +59,7 @@ public:
     QLineEdit *passwordField() const { return m_password; }
     QLineEdit *codeField() const { return m_code; }
     BusyButton *goButton() const { return m_go; }
-    QAction *eyeAction() const { return m_eye; }
+    hud::RevealButton *eyeButton() const { return m_eye; }
     QWidget *panel() const { return m_panel; }
 
 private:
@@ -76,6 +75,6 @@ private:
     QLineEdit *m_password = nullptr;
     QLineEdit *m_code = nullptr;
     BusyButton *m_go = nullptr;
-    QAction *m_eye = nullptr;
+    hud::RevealButton *m_eye = nullptr;
     bool m_codeShown = false;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "admin/admin_blocks.h"
+#include "admin/admin_rows.h"
 class QVBoxLayout;
 
 // The operations tabs of the console. Each gives a new view that reads its data at once.
@@ -28,6 +29,12 @@ QWidget *peopleView(const QJsonObject &reply, Reload reload);
 QWidget *storesView(const QJsonObject &reply, Reload reload);
 QWidget *ordersView(const QJsonObject &reply, Reload reload);
 QWidget *codesView(const QJsonObject &reply, Reload reload);
+
+// How a row of each long list looks (admin_rows.h): texts, icon, and its switch or menu.
+RowLook accountLook(const QJsonObject &user);
+RowLook storeLook(const QJsonObject &store);
+RowLook orderLook(const QJsonObject &order);
+RowLook codeLook(const QJsonObject &code);
 
 // The People tab: the search field over a loader for the submitted search text.
 class PeopleTab final : public QWidget

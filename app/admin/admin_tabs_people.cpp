@@ -1,10 +1,12 @@
 #include "admin/admin_blocks.h"
+#include "admin/admin_rows.h"
 #include "admin/admin_rules.h"
 #include "admin/admin_tabs.h"
 #include "i18n/i18n.h"
 #include "platform/reply_reader.h"
 #include "theme/palette.h"
 #include "theme/theme.h"
+#include "widgets/field_buttons.h"
 #include "widgets/flow_layout.h"
 #include "widgets/hud_button.h"
 #include "widgets/icons.h"
@@ -97,63 +99,54 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
     return box;
 }
 
-QWidget *accountCard(const QJsonObject &user, Reload reload)
+// The menu of one account at `at`: its actions, each asked about first.
+void openAccountMenu(QWidget *from, const QJsonObject &user, QPoint at, const Reload &reload)
 {
-    QFrame *box = hud::cardFrame(QStringLiteral("admin-account"));
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(12, 8, 12, 8);
-    const bool active = reply::isTrue(user.value(QStringLiteral("active")));
-    const bool locked = reply::isTrue(user.value(QStringLiteral("locked")));
-    const bool isMe = reply::isTrue(user.value(QStringLiteral("is_me")));
-    const QColor color = locked   ? hud::color(HudColor::Red)
-                         : active ? hud::color(HudColor::Green)
-                                  : hud::palette().text;
     const QString username = field(user, QStringLiteral("username"));
-    const QString id = field(user, QStringLiteral("id"));
-    const QStringList actions = accountActions(user);
-    QToolButton *menuButton = nullptr;
-    if (!isMe) {
-        menuButton = new QToolButton;
-        menuButton->setObjectName(QStringLiteral("admin-account-menu"));
-        menuButton->setIcon(icons::icon(QStringLiteral("more_vert"), hud::palette().text));
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setFocusPolicy(Qt::StrongFocus);
-        auto *menu = new QMenu(menuButton);
-        menuButton->setMenu(menu);
-        for (const QString &action : actions) {
-            const QString label = accountActionLabel(action);
-            QAction *entry = menu->addAction(t(label));
-            entry->setData(action);
-            QObject::connect(entry, &QAction::triggered, box,
-                             [box, username, id, action, label, reload] {
-                                 startConfirmThenAct(box, t(QStringLiteral("Are you sure?")),
-                                                     username + QStringLiteral(": ") + t(label),
-                                                     post(QStringLiteral("/users/") + segment(id),
-                                                          {{QStringLiteral("action"), action}}),
-                                                     reload, t(QStringLiteral("Done")));
-                             });
-        }
-        menuButton->setEnabled(!actions.isEmpty());
-        retranslate::bind(menuButton, [menuButton, menu, username] {
-            menuButton->setAccessibleName(t(QStringLiteral("Actions")) + QStringLiteral(": ") +
-                                          username);
-            for (QAction *entry : menu->actions()) {
-                entry->setText(t(accountActionLabel(entry->data().toString())));
-            }
-        });
+    const QString path = QStringLiteral("/users/") + segment(field(user, QStringLiteral("id")));
+    auto *menu = new QMenu(from);
+    menu->setObjectName(QStringLiteral("admin-account-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(t(QStringLiteral("Actions")) + QStringLiteral(": ") + username);
+    for (const QString &action : accountActions(user)) {
+        const QString label = accountActionLabel(action);
+        QAction *entry = menu->addAction(t(label));
+        entry->setData(action);
+        QObject::connect(entry, &QAction::triggered, from,
+                         [from, username, path, action, label, reload] {
+                             startConfirmThenAct(from, t(QStringLiteral("Are you sure?")),
+                                                 username + QStringLiteral(": ") + t(label),
+                                                 post(path, {{QStringLiteral("action"), action}}),
+                                                 reload, t(QStringLiteral("Done")));
+                         });
     }
-    inner->addWidget(listRow(
-        active ? QStringLiteral("person") : QStringLiteral("person_off"), color,
-        [username, isMe] {
-            return isMe ? username + QStringLiteral(" (") + t(QStringLiteral("you")) +
-                              QStringLiteral(")")
-                        : username;
-        },
-        [user] { return accountSubtitle(user); }, menuButton));
-    return box;
+    menu->popup(at);
 }
 
 } // namespace
+
+RowLook accountLook(const QJsonObject &user)
+{
+    const bool active = reply::isTrue(user.value(QStringLiteral("active")));
+    const bool locked = reply::isTrue(user.value(QStringLiteral("locked")));
+    const bool isMe = reply::isTrue(user.value(QStringLiteral("is_me")));
+    const QString username = field(user, QStringLiteral("username"));
+    RowLook look;
+    look.icon = active ? QStringLiteral("person") : QStringLiteral("person_off");
+    look.iconColor = locked   ? hud::color(HudColor::Red)
+                     : active ? hud::color(HudColor::Green)
+                              : hud::palette().text;
+    look.title =
+        isMe ? username + QStringLiteral(" (") + t(QStringLiteral("you")) + QStringLiteral(")")
+             : username;
+    look.subtitle = accountSubtitle(user);
+    // No menu on the owner's own row.
+    if (!isMe) {
+        look.end = RowLook::End::Menu;
+        look.usable = !accountActions(user).isEmpty();
+    }
+    return look;
+}
 
 QWidget *approvalsView(const QJsonObject &reply, Reload reload)
 {
@@ -176,11 +169,13 @@ QWidget *approvalsTab()
 
 QWidget *peopleView(const QJsonObject &reply, Reload reload)
 {
-    QList<QWidget *> cards;
-    for (const QJsonObject &user : list(reply, QStringLiteral("users"))) {
-        cards.append(accountCard(user, reload));
-    }
-    return cardList(cards);
+    auto *view =
+        new RowList(QStringLiteral("admin-people-list"), list(reply, QStringLiteral("users")),
+                    &accountLook, {}, QStringLiteral("People"));
+    view->setAct([view, reload](const QJsonObject &user, QPoint at) {
+        openAccountMenu(view, user, at, reload);
+    });
+    return view;
 }
 
 PeopleTab::PeopleTab(QWidget *parent) : QWidget(parent), m_search(new QLineEdit)
@@ -194,9 +189,7 @@ PeopleTab::PeopleTab(QWidget *parent) : QWidget(parent), m_search(new QLineEdit)
     line->setContentsMargins(12, 12, 12, 0);
     m_search->setObjectName(QStringLiteral("admin-people-search"));
     m_search->setMaxLength(200);
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(icons::icon(QStringLiteral("search"), hud::palette().muted),
-                        QLineEdit::LeadingPosition);
+    hud::addFieldIcon(m_search, QStringLiteral("search"));
     retranslate::bind(m_search, [this] {
         m_search->setPlaceholderText(t(QStringLiteral("Search by username")));
         m_search->setAccessibleName(t(QStringLiteral("Search by username")));

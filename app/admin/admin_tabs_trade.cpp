@@ -1,4 +1,5 @@
 #include "admin/admin_blocks.h"
+#include "admin/admin_rows.h"
 #include "admin/admin_rules.h"
 #include "admin/admin_tabs.h"
 #include "i18n/i18n.h"
@@ -22,161 +23,92 @@ QString dot()
     return QStringLiteral(" · ");
 }
 
-// A switch that shows the stored state: a press asks, and only the reload moves it.
-HudSwitch *stateSwitch(bool on, const QString &name)
-{
-    auto *toggle = new HudSwitch;
-    toggle->setObjectName(name);
-    toggle->setCheckable(true);
-    toggle->setChecked(on);
-    toggle->setFocusPolicy(Qt::StrongFocus);
-    return toggle;
-}
-
-QWidget *storeCard(const QJsonObject &store, Reload reload)
-{
-    QFrame *box = hud::cardFrame(QStringLiteral("admin-store"));
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(12, 8, 12, 8);
-    const bool active = store.value(QStringLiteral("status")).toString() == QLatin1String("active");
-    const QString name = field(store, QStringLiteral("name"));
-    const QString slug = field(store, QStringLiteral("slug"));
-    const QString owner = field(store, QStringLiteral("owner"));
-    const QString kind = field(store, QStringLiteral("kind"));
-    const QString plan = field(store, QStringLiteral("plan"));
-    HudSwitch *toggle = nullptr;
-    if (!isRootStore(store)) {
-        toggle = stateSwitch(active, QStringLiteral("admin-store-switch"));
-        retranslate::bind(toggle, [toggle, name] {
-            toggle->setAccessibleName(t(QStringLiteral("Active")) + QStringLiteral(": ") + name);
-        });
-        const QString path =
-            QStringLiteral("/stores/") + segment(store.value(QStringLiteral("slug")).toString());
-        QObject::connect(
-            toggle, &QAbstractButton::clicked, box, [box, toggle, active, name, path, reload] {
-                toggle->setChecked(active); // the data decides where it stands
-                const bool turnOn = !active;
-                startConfirmThenAct(
-                    box,
-                    t(turnOn ? QStringLiteral("Activate this store?")
-                             : QStringLiteral("Suspend this store?")),
-                    turnOn
-                        ? name
-                        : name + QStringLiteral(" — ") +
-                              t(QStringLiteral("its shop and courses close for customers until you "
-                                               "activate it again.")),
-                    post(path, {{QStringLiteral("status"),
-                                 turnOn ? QStringLiteral("active") : QStringLiteral("suspended")}}),
-                    reload, t(QStringLiteral("Done")));
-            });
-    }
-    inner->addWidget(listRow(
-        active ? QStringLiteral("storefront") : QStringLiteral("block"),
-        active ? hud::color(HudColor::Green) : hud::color(HudColor::Red), [name] { return name; },
-        [slug, owner, kind, plan, active] {
-            return slug + dot() + owner + dot() + kind + dot() + plan + dot() +
-                   t(active ? QStringLiteral("Active") : QStringLiteral("Suspended"));
-        },
-        toggle));
-    return box;
-}
-
-QWidget *orderCard(const QJsonObject &order)
-{
-    QFrame *box = hud::cardFrame(QStringLiteral("admin-order"));
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(12, 6, 12, 6);
-    const QJsonValue total = order.value(QStringLiteral("total"));
-    const QString title = field(order, QStringLiteral("order_no")) + dot() +
-                          inr(total.isDouble() ? total.toDouble() : 0.0);
-    const QString subtitle = field(order, QStringLiteral("store")) + dot() +
-                             field(order, QStringLiteral("customer")) + dot() +
-                             field(order, QStringLiteral("at"));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(hud::liveLabel(
-        HudText::SmallTitle, [title] { return title; }, QStringLiteral("admin-row-title")));
-    texts->addWidget(hud::liveLabel(
-        HudText::BodySmall, [subtitle] { return subtitle; }, QStringLiteral("admin-row-subtitle")));
-    line->addLayout(texts, 1);
-    auto *right = new QVBoxLayout;
-    right->setSpacing(2);
-    const QString status = statusKey(field(order, QStringLiteral("status")));
-    QLabel *statusLabel = hud::liveLabel(
-        HudText::BodySmall, [status] { return status.isEmpty() ? QString() : t(status); },
-        QStringLiteral("admin-order-status"));
-    statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    right->addWidget(statusLabel);
-    const QString payment = field(order, QStringLiteral("payment"));
-    auto *paymentLabel = new QLabel(payment);
-    paymentLabel->setObjectName(QStringLiteral("admin-order-payment"));
-    paymentLabel->setTextFormat(Qt::PlainText);
-    paymentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QColor colour = payment == QLatin1String("paid") ? hud::color(HudColor::Green)
-                                                           : hud::color(HudColor::Amber);
-    paymentLabel->setProperty("colour", colour.name());
-    paymentLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 11pt;").arg(colour.name()));
-    right->addWidget(paymentLabel);
-    line->addLayout(right);
-    return box;
-}
-
-QWidget *codeCard(const QJsonObject &code, Reload reload)
-{
-    QFrame *box = hud::cardFrame(QStringLiteral("admin-code"));
-    auto *inner = new QVBoxLayout(box);
-    inner->setContentsMargins(12, 8, 12, 8);
-    const bool active = reply::isTrue(code.value(QStringLiteral("active")));
-    const QString text = field(code, QStringLiteral("code"));
-    const QString store = field(code, QStringLiteral("store"));
-    const QString used = field(code, QStringLiteral("used"));
-    const bool hasEnd = code.contains(QStringLiteral("valid_to")) &&
-                        !code.value(QStringLiteral("valid_to")).isNull();
-    const QString validTo = field(code, QStringLiteral("valid_to"));
-    const QString title =
-        (reply::isTrue(code.value(QStringLiteral("special"))) ? QStringLiteral("⭐ ") : QString()) +
-        text + dot() + codeValue(code);
-    const QString path = QStringLiteral("/coupons/") +
-                         segment(code.value(QStringLiteral("slug")).toString()) +
-                         QStringLiteral("/") + segment(field(code, QStringLiteral("id")));
-    HudSwitch *toggle = stateSwitch(active, QStringLiteral("admin-code-switch"));
-    retranslate::bind(toggle, [toggle, text] {
-        toggle->setAccessibleName(t(QStringLiteral("Active")) + QStringLiteral(": ") + text);
-    });
-    QObject::connect(toggle, &QAbstractButton::clicked, box,
-                     [box, toggle, active, text, store, path, reload] {
-                         toggle->setChecked(active);
-                         const bool turnOn = !active;
-                         startConfirmThenAct(box,
-                                             t(turnOn ? QStringLiteral("Switch this code on?")
-                                                      : QStringLiteral("Switch this code off?")),
-                                             text + QStringLiteral(" — ") + store,
-                                             post(path, {{QStringLiteral("active"), turnOn}}),
-                                             reload, t(QStringLiteral("Done")));
-                     });
-    inner->addWidget(listRow(
-        QStringLiteral("local_offer"), active ? hud::color(HudColor::Green) : hud::palette().muted,
-        [title] { return title; },
-        [store, used, hasEnd, validTo] {
-            QString line = store + dot() + t(QStringLiteral("used")) + QStringLiteral(" ") + used;
-            if (hasEnd) {
-                line += dot() + t(QStringLiteral("until")) + QStringLiteral(" ") + validTo;
-            }
-            return line;
-        },
-        toggle));
-    return box;
-}
-
 } // namespace
+
+RowLook storeLook(const QJsonObject &store)
+{
+    const bool active = store.value(QStringLiteral("status")).toString() == QLatin1String("active");
+    RowLook look;
+    look.icon = active ? QStringLiteral("storefront") : QStringLiteral("block");
+    look.iconColor = active ? hud::color(HudColor::Green) : hud::color(HudColor::Red);
+    look.title = field(store, QStringLiteral("name"));
+    look.subtitle = field(store, QStringLiteral("slug")) + dot() +
+                    field(store, QStringLiteral("owner")) + dot() +
+                    field(store, QStringLiteral("kind")) + dot() +
+                    field(store, QStringLiteral("plan")) + dot() +
+                    t(active ? QStringLiteral("Active") : QStringLiteral("Suspended"));
+    // The root store is never switched off.
+    if (!isRootStore(store)) {
+        look.end = RowLook::End::Switch;
+        look.on = active;
+    }
+    return look;
+}
+
+RowLook orderLook(const QJsonObject &order)
+{
+    const QJsonValue total = order.value(QStringLiteral("total"));
+    RowLook look;
+    look.icon = QStringLiteral("receipt_long");
+    look.iconColor = hud::palette().muted;
+    look.title = field(order, QStringLiteral("order_no")) + dot() +
+                 inr(total.isDouble() ? total.toDouble() : 0.0);
+    look.subtitle = field(order, QStringLiteral("store")) + dot() +
+                    field(order, QStringLiteral("customer")) + dot() +
+                    field(order, QStringLiteral("at"));
+    look.end = RowLook::End::Lines;
+    const QString status = statusKey(field(order, QStringLiteral("status")));
+    look.endTop = status.isEmpty() ? QString() : t(status);
+    const QString payment = field(order, QStringLiteral("payment"));
+    look.endBottom = payment;
+    look.endBottomColor = payment == QLatin1String("paid") ? hud::color(HudColor::Green)
+                                                           : hud::color(HudColor::Amber);
+    return look;
+}
+
+RowLook codeLook(const QJsonObject &code)
+{
+    const bool active = reply::isTrue(code.value(QStringLiteral("active")));
+    RowLook look;
+    look.icon = QStringLiteral("local_offer");
+    look.iconColor = active ? hud::color(HudColor::Green) : hud::palette().muted;
+    look.title =
+        (reply::isTrue(code.value(QStringLiteral("special"))) ? QStringLiteral("⭐ ") : QString()) +
+        field(code, QStringLiteral("code")) + dot() + codeValue(code);
+    look.subtitle = field(code, QStringLiteral("store")) + dot() + t(QStringLiteral("used")) +
+                    QStringLiteral(" ") + field(code, QStringLiteral("used"));
+    const QJsonValue validTo = code.value(QStringLiteral("valid_to"));
+    if (!validTo.isUndefined() && !validTo.isNull()) {
+        look.subtitle += dot() + t(QStringLiteral("until")) + QStringLiteral(" ") +
+                         field(code, QStringLiteral("valid_to"));
+    }
+    look.end = RowLook::End::Switch;
+    look.on = active;
+    return look;
+}
 
 QWidget *storesView(const QJsonObject &reply, Reload reload)
 {
-    QList<QWidget *> cards;
-    for (const QJsonObject &store : list(reply, QStringLiteral("stores"))) {
-        cards.append(storeCard(store, reload));
-    }
-    return cardList(cards);
+    auto *view =
+        new RowList(QStringLiteral("admin-store-list"), list(reply, QStringLiteral("stores")),
+                    &storeLook, {}, QStringLiteral("Stores"));
+    view->setAct([view, reload](const QJsonObject &store, QPoint) {
+        const QString name = field(store, QStringLiteral("name"));
+        const bool turnOn = !storeLook(store).on;
+        startConfirmThenAct(
+            view,
+            t(turnOn ? QStringLiteral("Activate this store?")
+                     : QStringLiteral("Suspend this store?")),
+            turnOn ? name
+                   : name + QStringLiteral(" — ") +
+                         t(QStringLiteral("its shop and courses close for customers until you "
+                                          "activate it again.")),
+            post(QStringLiteral("/stores/") + segment(field(store, QStringLiteral("slug"))),
+                 {{QStringLiteral("status"),
+                   turnOn ? QStringLiteral("active") : QStringLiteral("suspended")}}),
+            reload, t(QStringLiteral("Done")));
+    });
+    return view;
 }
 
 QWidget *storesTab()
@@ -190,11 +122,8 @@ QWidget *ordersView(const QJsonObject &reply, Reload)
     if (orders.isEmpty()) {
         return emptyView(QStringLiteral("receipt_long"), QStringLiteral("No orders yet."));
     }
-    QList<QWidget *> cards;
-    for (const QJsonObject &order : orders) {
-        cards.append(orderCard(order));
-    }
-    return cardList(cards);
+    return new RowList(QStringLiteral("admin-order-list"), orders, &orderLook, {},
+                       QStringLiteral("Orders"));
 }
 
 QWidget *ordersTab()
@@ -208,11 +137,22 @@ QWidget *codesView(const QJsonObject &reply, Reload reload)
     if (codes.isEmpty()) {
         return emptyView(QStringLiteral("local_offer"), QStringLiteral("No coupon codes yet."));
     }
-    QList<QWidget *> cards;
-    for (const QJsonObject &code : codes) {
-        cards.append(codeCard(code, reload));
-    }
-    return cardList(cards);
+    auto *view = new RowList(QStringLiteral("admin-code-list"), codes, &codeLook, {},
+                             QStringLiteral("Codes"));
+    view->setAct([view, reload](const QJsonObject &code, QPoint) {
+        const bool turnOn = !codeLook(code).on;
+        startConfirmThenAct(
+            view,
+            t(turnOn ? QStringLiteral("Switch this code on?")
+                     : QStringLiteral("Switch this code off?")),
+            field(code, QStringLiteral("code")) + QStringLiteral(" — ") +
+                field(code, QStringLiteral("store")),
+            post(QStringLiteral("/coupons/") + segment(field(code, QStringLiteral("slug"))) +
+                     QStringLiteral("/") + segment(field(code, QStringLiteral("id"))),
+                 {{QStringLiteral("active"), turnOn}}),
+            reload, t(QStringLiteral("Done")));
+    });
+    return view;
 }
 
 QWidget *codesTab()

@@ -166,21 +166,32 @@ HudSwitch::HudSwitch(QWidget *parent) : QAbstractButton(parent)
 
 void HudSwitch::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    hud::paintSwitch(painter, rect(), isChecked(), hasFocus(), isEnabled());
+}
+
+namespace hud {
+
+void paintSwitch(QPainter &painter, const QRectF &box, bool on, bool focused, bool enabled)
+{
     const HudPalette &p = hud::palette();
     const qreal alpha = hudComponents(hud::brightness()).switchTrackAlpha;
-    QPainter painter(this);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) {
+    if (!enabled) {
         painter.setOpacity(0.45);
     }
-    const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
+    const QRectF track = box.adjusted(1, 2, -1, -2);
     const qreal r = track.height() / 2;
-    painter.setPen(hasFocus() ? QPen(p.accent, 1) : Qt::NoPen);
-    painter.setBrush(isChecked() ? hud::alpha(p.accent, alpha) : p.line);
+    painter.setPen(focused ? QPen(p.accent, 1) : Qt::NoPen);
+    painter.setBrush(on ? hud::alpha(p.accent, alpha) : p.line);
     painter.drawRoundedRect(track, r, r);
     const qreal d = track.height() - 6;
-    const qreal x = isChecked() ? track.right() - 3 - d : track.left() + 3;
+    const qreal x = on ? track.right() - 3 - d : track.left() + 3;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(isChecked() ? p.accent : p.muted);
+    painter.setBrush(on ? p.accent : p.muted);
     painter.drawEllipse(QRectF(x, track.top() + 3, d, d));
+    painter.restore();
 }
+
+} // namespace hud

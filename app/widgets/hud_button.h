@@ -7,6 +7,8 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QPainter;
+class QRectF;
 
 // A push button of one of the look's kinds, with an optional icon glyph drawn beside its text
 // (as a glyph, so it stays sharp when magnified). The text is shown as given: an "&" is a
@@ -68,6 +70,11 @@ private:
     QButtonGroup *m_group;
     QList<QPair<QString, HudButton *>> m_segments;
 };
+
+namespace hud {
+// Draws the switch below in `box` (44 × 24 as a widget), for views that paint their own rows.
+void paintSwitch(QPainter &painter, const QRectF &box, bool on, bool focused, bool enabled);
+} // namespace hud
 
 // An on/off switch: accent thumb on a tinted track when on, muted on the line colour when off.
 class HudSwitch final : public QAbstractButton

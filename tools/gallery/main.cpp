@@ -1,6 +1,7 @@
 // Renders the views of the visual kit into PNG files, one file per view.
 
 #include "../offline_app.h"
+#include "admin_views.h"
 #include "elder_screen.h"
 #include "gallery_views.h"
 #include "hub_app.h"
@@ -543,6 +544,8 @@ QList<GalleryView> galleryViews()
          [] {
              return static_cast<QWidget *>(new MyselfScreen);
          }},
+        {QStringLiteral("console sign-in"), adminSignInView},
+        {QStringLiteral("console"), adminConsoleView},
         {QStringLiteral("zoom"),
          [] {
              auto *state = new KeltoZoomState;
@@ -604,6 +607,8 @@ int main(int argc, char *argv[])
         save(narrow, QStringLiteral("hub_app_%1").arg(width), QSize(width, 720));
     }
     saveElderViews();
+    save(adminSignInView(), QStringLiteral("admin_sign_in"), QSize(1280, 720));
+    save(adminConsoleView(), QStringLiteral("admin_console"), QSize(1280, 720));
     return 0;
 }
 #endif

@@ -32,6 +32,7 @@ const QList<KeyedFunction> &keyedFunctions()
         {"emptyView", {1}, Lookup::Catalog},
         {"centredText", {2}, Lookup::Catalog},
         {"liveButton", {1}, Lookup::Catalog},
+        {"RowList", {4}, Lookup::Catalog},
     };
     return functions;
 }
