@@ -2,7 +2,6 @@
 
 #include "i18n/i18n.h"
 #include "platform/config.h"
-#include "platform/reply_reader.h"
 #include "platform/secret_store.h"
 #include "platform/services.h"
 
@@ -113,17 +112,11 @@ QCoro::Task<SignInResult> MyselfApi::auth(QString path, QJsonObject body)
     } catch (const MyselfError &error) {
         co_return error.message;
     }
-    if (reply::isTrue(reply.value(QStringLiteral("mfa_required")))) {
-        co_return QStringLiteral("mfa:") +
-            reply::textForm(reply.value(QStringLiteral("mfa_token")));
+    const clientio::SignInReply step = clientio::readSignInReply(reply);
+    if (!step.token) {
+        co_return step.ending;
     }
-    if (!reply.contains(QStringLiteral("token"))) {
-        co_return clientio::errorOf(reply).value_or(clientio::signInFailedText());
-    }
-    const QString token = reply::textForm(reply.value(QStringLiteral("token")));
-    if (!clientio::isCookieSafe(token)) {
-        co_return clientio::signInFailedText();
-    }
+    const QString token = *step.token;
     m_token = token;
     // Not awaited: a store that fails leaves the session held for this opening.
     services::secrets().write(kMyselfTokenName, token);

@@ -96,22 +96,15 @@ QCoro::Task<SignInResult> AdminApi::auth(QString path, QJsonObject body)
     } catch (const AdminError &error) {
         co_return error.message;
     }
-    if (reply::isTrue(reply.value(QStringLiteral("mfa_required")))) {
-        co_return QStringLiteral("mfa:") +
-            reply::textForm(reply.value(QStringLiteral("mfa_token")));
+    const clientio::SignInReply step = clientio::readSignInReply(reply);
+    if (!step.token) {
+        co_return step.ending;
     }
-    if (reply.contains(QStringLiteral("token"))) {
-        co_return co_await finish(reply);
-    }
-    co_return clientio::errorOf(reply).value_or(clientio::signInFailedText());
+    co_return co_await finish(*step.token);
 }
 
-QCoro::Task<SignInResult> AdminApi::finish(QJsonObject reply)
+QCoro::Task<SignInResult> AdminApi::finish(QString token)
 {
-    const QString token = reply::textForm(reply.value(QStringLiteral("token")));
-    if (!clientio::isCookieSafe(token)) {
-        co_return clientio::signInFailedText();
-    }
     m_token = token;
     m_username.reset();
     QJsonObject me;

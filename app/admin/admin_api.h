@@ -62,7 +62,8 @@ public:
 private:
     QCoro::Task<QJsonObject> send(QString path, QByteArray method, QByteArray body);
     QCoro::Task<SignInResult> auth(QString path, QJsonObject body);
-    QCoro::Task<SignInResult> finish(QJsonObject reply);
+    // The owner check with the session `token` of an accepted sign-in step.
+    QCoro::Task<SignInResult> finish(QString token);
 
     std::unique_ptr<HttpClient> m_client;
     QString m_base;

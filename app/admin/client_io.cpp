@@ -142,6 +142,22 @@ std::optional<QString> errorOf(const QJsonObject &object)
     return readableText(reply::textForm(error), kMaxErrorChars);
 }
 
+SignInReply readSignInReply(const QJsonObject &reply)
+{
+    if (reply::isTrue(reply.value(QStringLiteral("mfa_required")))) {
+        return {std::nullopt,
+                QStringLiteral("mfa:") + reply::textForm(reply.value(QStringLiteral("mfa_token")))};
+    }
+    if (!reply.contains(QStringLiteral("token"))) {
+        return {std::nullopt, errorOf(reply).value_or(signInFailedText())};
+    }
+    const QString token = reply::textForm(reply.value(QStringLiteral("token")));
+    if (!isCookieSafe(token)) {
+        return {std::nullopt, signInFailedText()};
+    }
+    return {token, {}};
+}
+
 QString shownText(const QString &englishMessage)
 {
     static const QRegularExpression status(

@@ -80,6 +80,16 @@ QCoro::Task<Reply> exchange(HttpClient &client, QUrl url, QByteArray method, QLi
 // The "error" of a refused reply as text fit to show; none when the reply has none.
 std::optional<QString> errorOf(const QJsonObject &object);
 
+// An accepted login or two-step reply as both clients read it: the session token it carries,
+// or else the text the step ends with: "mfa:" and the two-step token when a code is asked
+// for, the reply's "error", or signInFailedText() (also for a token unfit for a cookie).
+struct SignInReply
+{
+    std::optional<QString> token;
+    QString ending; // when there is no token
+};
+SignInReply readSignInReply(const QJsonObject &reply);
+
 // A message of a service call as a page shows it: looked up through `t`, the status text with
 // its number put into the translated form. The clients themselves translate nothing.
 QString shownText(const QString &englishMessage);
