@@ -8,6 +8,7 @@
 #include "link/kelto_link_text.h"
 #include "link/kelto_section_header.h"
 #include "link/kelto_update.h"
+#include "page_test.h"
 #include "scripted_server.h"
 #include "theme/theme.h"
 #include "widgets/badge.h"
@@ -31,6 +32,7 @@
 #include <QToolButton>
 
 using Answer = ScriptedServer::Answer;
+using page_test::noticeText;
 
 namespace {
 
@@ -64,12 +66,6 @@ QByteArray registry(const QList<QJsonObject> &others,
 const QList<QJsonObject> kOthers = {entry("notes", "business"), entry("khata", "business"),
                                     entry("jyotish", "occult")};
 
-QString noticeText(QWidget *from)
-{
-    NoticeBar *bar = NoticeHost::of(from)->current();
-    return bar ? bar->textView()->text() : QString();
-}
-
 QStringList chipTexts(const KeltoAppsPage &page)
 {
     QStringList texts;
@@ -84,15 +80,11 @@ QStringList chipTexts(const KeltoAppsPage &page)
 struct Shown
 {
     AppFixture app;
-    ScriptedServer server;
+    ScriptedServer &server = app.serve();
     std::unique_ptr<KeltoAppsPage> page;
 
     explicit Shown(const QByteArray &registryBody = registry(kOthers))
     {
-        if (!server.listen()) {
-            qFatal("the scripted server did not start");
-        }
-        app.useServer(server.baseUrl());
         server.on(kRegistryPath, Answer::json(registryBody));
         qputenv("APPDATA", app.root().toUtf8());
     }
@@ -127,11 +119,7 @@ struct Shown
     template <typename T>
     T *child(const QString &name) const
     {
-        T *found = page->findChild<T *>(name);
-        if (!found) {
-            qWarning("no child named %s", qPrintable(name));
-        }
-        return found;
+        return page_test::child<T>(page.get(), name);
     }
 };
 
@@ -473,9 +461,7 @@ private slots:
     void buttonStartsTheCheckOnceAfterItsFirstFrame()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen(true));
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve(true);
         const QByteArray archive = QByteArrayLiteral("PK-archive");
         server.on("/dl/hub-491500.zip", Answer::bytes(archive));
         server.on(kRegistryPath,

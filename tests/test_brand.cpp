@@ -6,6 +6,7 @@
 #include "link/kelto_link_text.h"
 #include "link/kelto_name_plate.h"
 #include "link/kelto_section_header.h"
+#include "page_test.h"
 #include "platform/reply_reader.h"
 #include "platform/shared_task.h"
 #include "platform/timeouts.h"
@@ -19,16 +20,13 @@
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
+using page_test::q;
 
 namespace {
 
 const QString kPath = QStringLiteral("/api/v1/design");
 
 // JSON written with single quotes, so the tables stay readable.
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QJsonObject object(const char *json)
 {
@@ -71,9 +69,7 @@ private slots:
     void loadShowsTheCacheAtOnceThenTheFetchedDesign()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.brand.root", q(kCached));
         server.on(kPath, Answer::json(q(kFresh)).withDelay(30));
 
@@ -94,9 +90,7 @@ private slots:
     void theDesignIsFetchedOncePerProcessAndOnlyForAPlate()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         server.on(kPath, Answer::json(q(kFresh)));
         QCoreApplication::processEvents();
         QCOMPARE(server.requestCount(kPath), 0);
@@ -113,9 +107,7 @@ private slots:
     void oneRequestUnderWayAtMost()
     {
         AppFixture app;
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         server.on(kPath, Answer::json(q(kFresh)).withDelay(50));
         auto first = KeltoBrand::refresh();
         auto second = KeltoBrand::refresh();
@@ -148,9 +140,7 @@ private slots:
         QFETCH(Answer, answer);
         AppFixture app;
         timeouts::setDivisorForTest(40);
-        ScriptedServer server;
-        QVERIFY(server.listen());
-        app.useServer(server.baseUrl());
+        ScriptedServer &server = app.serve();
         app.prefs.setText("kelto.brand.root", q(kCached));
         server.on(kPath, answer);
 

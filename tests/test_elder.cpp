@@ -5,6 +5,7 @@
 #include "elder_screen_state.h"
 #include "elder_views.h"
 #include "i18n/i18n.h"
+#include "page_test.h"
 #include "platform/pref_keys.h"
 #include "platform/services.h"
 #include "platform/speech.h"
@@ -29,50 +30,28 @@
 #include <QToolButton>
 
 using Answer = ScriptedServer::Answer;
+using page_test::child;
+using page_test::noticeText;
+using page_test::q;
 
 namespace {
 
 const QString kMetaPath = QStringLiteral("/api/v1/astro/meta");
 const QString kPanchangPath = QStringLiteral("/api/v1/astro/panchang");
 
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
 const QByteArray kCities = q("{'cities':['Delhi','Mumbai','New Delhi','Varanasi']}");
 const QByteArray kPanchang = q("{'p':{'vara':'Monday','tithi':'Shukla Panchami',"
                                "'nakshatra':'Rohini','sunrise':'06:58','sunset':'17:29'}}");
-
-template <typename T>
-T *child(QWidget *parent, const QString &name)
-{
-    T *found = parent->findChild<T *>(name);
-    if (!found) {
-        qWarning("no child named %s", qPrintable(name));
-    }
-    return found;
-}
-
-QString noticeText(QWidget *from)
-{
-    NoticeBar *bar = NoticeHost::of(from)->current();
-    return bar ? bar->textView()->text() : QString();
-}
 
 // The app with a server that knows the cities and the panchang, and the speech double.
 struct Elder
 {
     AppFixture app;
-    ScriptedServer server;
+    ScriptedServer &server = app.serve();
     RecordingSpeech *speech = nullptr;
 
     Elder()
     {
-        if (!server.listen()) {
-            qFatal("the scripted server did not start");
-        }
-        app.useServer(server.baseUrl());
         server.on(kMetaPath, Answer::json(kCities));
         server.on(kPanchangPath, Answer::json(kPanchang));
         auto owned = std::make_unique<RecordingSpeech>();

@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "link/kelto_help.h"
 #include "link/kelto_link_text.h"
+#include "page_test.h"
 #include "platform/readable_text.h"
 #include "platform/reply_reader.h"
 #include "platform/timeouts.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
+using page_test::q;
 
 namespace {
 
@@ -20,12 +22,6 @@ const QString kTopicsPath = QStringLiteral("/api/v1/help/app/hub");
 const QString kAskPath = QStringLiteral("/api/v1/help/ask");
 const QString kTicketPath = QStringLiteral("/api/v1/help/ticket");
 const QString kSavedKey = QStringLiteral("kelto.help.topics");
-
-// JSON written with single quotes, so the tables stay readable.
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
 
 QStringList ids(const QList<KeltoHelpTopic> &topics)
 {
@@ -58,15 +54,7 @@ QList<KeltoHelpTopic> searchFixture()
 struct HelpServer
 {
     AppFixture app;
-    ScriptedServer server;
-
-    HelpServer()
-    {
-        if (!server.listen()) {
-            qFatal("the scripted server did not start");
-        }
-        app.useServer(server.baseUrl());
-    }
+    ScriptedServer &server = app.serve();
 };
 
 // Loads a state and waits until its fetch has ended.

@@ -5,6 +5,7 @@
 #include "link/kelto_help_contact.h"
 #include "link/kelto_help_page.h"
 #include "link/kelto_link_text.h"
+#include "page_test.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
 #include "widgets/clickable_card.h"
@@ -21,27 +22,15 @@
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
+using page_test::child;
+using page_test::noticeText;
+using page_test::q;
 
 namespace {
 
 const QString kAskPath = QStringLiteral("/api/v1/help/ask");
 const QString kTicketPath = QStringLiteral("/api/v1/help/ticket");
 const QString kTopicsPath = QStringLiteral("/api/v1/help/app/hub");
-
-QByteArray q(const char *text)
-{
-    return QByteArray(text).replace('\'', '"');
-}
-
-template <typename T>
-T *child(QWidget *parent, const QString &name)
-{
-    T *found = parent->findChild<T *>(name);
-    if (!found) {
-        qWarning("no child named %s", qPrintable(name));
-    }
-    return found;
-}
 
 QStringList shownCardNames(KeltoHelpPage &page)
 {
@@ -54,25 +43,15 @@ QStringList shownCardNames(KeltoHelpPage &page)
     return names;
 }
 
-QString noticeText(QWidget *from)
-{
-    NoticeBar *bar = NoticeHost::of(from)->current();
-    return bar ? bar->textView()->text() : QString();
-}
-
 // A page shown in a window of its own, with the server's topics loaded.
 struct ShownPage
 {
     AppFixture app;
-    ScriptedServer server;
+    ScriptedServer &server = app.serve();
     std::unique_ptr<KeltoHelpPage> page;
 
     explicit ShownPage(const QByteArray &topics = {})
     {
-        if (!server.listen()) {
-            qFatal("the scripted server did not start");
-        }
-        app.useServer(server.baseUrl());
         if (!topics.isEmpty()) {
             server.on(kTopicsPath, Answer::json(topics));
         }

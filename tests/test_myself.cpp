@@ -89,7 +89,7 @@ class TestMyself : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    std::unique_ptr<ScriptedServer> m_server;
+    ScriptedServer *m_server = nullptr; // owned by m_app
     MemorySecretStore *m_secrets = nullptr;
 
     std::unique_ptr<MyselfApi> api()
@@ -120,14 +120,12 @@ private slots:
         auto secrets = std::make_unique<MemorySecretStore>();
         m_secrets = secrets.get();
         services::setSecrets(std::move(secrets));
-        m_server = std::make_unique<ScriptedServer>();
-        QVERIFY(m_server->listen());
-        m_app->useServer(m_server->baseUrl());
+        m_server = &m_app->serve();
         NoticeHost::setDurationForTest(60000);
     }
     void cleanup()
     {
-        m_server.reset();
+        m_server = nullptr;
         m_app.reset();
     }
 
