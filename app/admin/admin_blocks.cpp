@@ -5,6 +5,7 @@
 #include "platform/readable_text.h"
 #include "platform/reply_reader.h"
 #include "theme/theme.h"
+#include "widgets/accessibility.h"
 #include "widgets/dialogs.h"
 #include "widgets/labels.h"
 #include "widgets/loader_view.h"
@@ -20,6 +21,16 @@
 #include <cmath>
 
 namespace admin {
+
+QString consoleTitle()
+{
+    return QStringLiteral("🛡️ ") + t(QStringLiteral("Admin control"));
+}
+
+QString dot()
+{
+    return QStringLiteral(" · ");
+}
 
 QString inr(double amount)
 {
@@ -62,11 +73,9 @@ QWidget *section(std::function<QString()> title, const QList<QWidget *> &childre
     auto *column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 16);
     column->setSpacing(0);
-    auto *heading = new QLabel;
-    heading->setObjectName(QStringLiteral("admin-section-title"));
-    heading->setTextFormat(Qt::PlainText);
-    hud::setTextStyle(heading, HudText::MediumTitle);
-    retranslate::bind(heading, [heading, title] { heading->setText(title()); });
+    QLabel *heading = hud::liveLabel(HudText::MediumTitle, std::move(title),
+                                     QStringLiteral("admin-section-title"));
+    accessibility::markHeading(heading);
     column->addWidget(heading);
     column->addSpacing(8);
     for (QWidget *child : children) {

@@ -17,6 +17,12 @@ class QVBoxLayout;
 // titled sections, the confirmation and the action routine, and the rupee formatter.
 namespace admin {
 
+// The console's page title, in the language.
+QString consoleTitle();
+
+// The separator between the pieces of a row's line.
+QString dot();
+
 // "₹" and the amount: no decimals when it is whole, exactly two (rounded) otherwise, never a
 // grouping separator.
 QString inr(double amount);

@@ -44,11 +44,6 @@ const QList<AdminTab> &adminTabs()
 
 namespace {
 
-QString consoleTitle()
-{
-    return QStringLiteral("🛡️ ") + t(QStringLiteral("Admin control"));
-}
-
 QToolButton *barButton(const QString &name, const QString &icon)
 {
     auto *button = new QToolButton;
@@ -63,7 +58,8 @@ QToolButton *barButton(const QString &name, const QString &icon)
 } // namespace
 
 AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
-    : QWidget(parent), m_onSignOut(std::move(onSignOut)), m_frame(new PageFrame(&consoleTitle)),
+    : QWidget(parent), m_onSignOut(std::move(onSignOut)),
+      m_frame(new PageFrame(&admin::consoleTitle)),
       m_website(barButton(QStringLiteral("admin-website"), QStringLiteral("open_in_new"))),
       m_signOut(barButton(QStringLiteral("admin-sign-out"), QStringLiteral("logout"))),
       m_tabRow(new QScrollArea), m_group(new QButtonGroup(this))

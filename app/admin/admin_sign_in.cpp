@@ -23,11 +23,6 @@ namespace {
 
 const QColor kAmber(0xFF, 0xB2, 0x3F);
 
-QString consoleTitle()
-{
-    return QStringLiteral("🛡️ ") + t(QStringLiteral("Admin control"));
-}
-
 QLabel *centredText(const QString &name, HudText role, const QString &english)
 {
     QLabel *label = hud::liveLabel(
@@ -73,7 +68,7 @@ QCoro::Task<> AdminSignInState::go(QString user, QString password, QString code)
 
 AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
     : QWidget(parent), m_onDone(std::move(onDone)), m_state(new AdminSignInState(this)),
-      m_frame(new PageFrame(&consoleTitle))
+      m_frame(new PageFrame(&admin::consoleTitle))
 {
     setObjectName(QStringLiteral("admin-sign-in"));
     auto *outer = new QVBoxLayout(this);

@@ -24,11 +24,6 @@ namespace admin {
 
 namespace {
 
-QString dot()
-{
-    return QStringLiteral(" · ");
-}
-
 // A button whose English label is looked up again on every language change.
 HudButton *liveButton(HudButton *button, const QString &english)
 {

@@ -16,15 +16,6 @@
 
 namespace admin {
 
-namespace {
-
-QString dot()
-{
-    return QStringLiteral(" · ");
-}
-
-} // namespace
-
 RowLook storeLook(const QJsonObject &store)
 {
     const bool active = store.value(QStringLiteral("status")).toString() == QLatin1String("active");
