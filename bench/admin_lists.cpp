@@ -4,6 +4,7 @@
 #include "../tools/offline_app.h"
 #include "admin/admin_blocks.h"
 #include "admin/admin_tabs.h"
+#include "longest_stall.h"
 #include "theme/theme.h"
 
 #include <QAbstractScrollArea>
@@ -20,31 +21,6 @@
 namespace {
 
 constexpr int kRows = 2000;
-
-// Runs `work` from the event loop, lets the window settle, and gives the longest gap between
-// two ticks of a 10 ms timer over all of it.
-qint64 longestStall(const std::function<void()> &work, int settleMs = 300)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    tick.start(10);
-    QTimer::singleShot(20, [&] {
-        work();
-        QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
-    });
-    loop.exec();
-    return std::max(worst, clock.elapsed() - last);
-}
 
 QJsonObject rows(const QString &key, const std::function<QJsonObject(int)> &make)
 {

@@ -6,6 +6,7 @@
 #include "link/kelto_place_views.h"
 #include "link/kelto_places.h"
 #include "link/kelto_registry.h"
+#include "longest_stall.h"
 #include "platform/picture_cache.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
@@ -29,32 +30,6 @@
 namespace {
 
 constexpr qint64 kBudgetMs = 50;
-
-// Runs `work` from the event loop, lets the window settle for `settleMs`, and gives the
-// longest gap between two ticks of a 10 ms timer over all of it.
-qint64 longestStall(const std::function<void()> &work, int settleMs = 400)
-{
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 worst = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-    });
-    QEventLoop loop;
-    tick.start(10);
-    QTimer::singleShot(20, [&] {
-        work();
-        QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
-    });
-    loop.exec();
-    worst = std::max(worst, clock.elapsed() - last);
-    return worst;
-}
 
 void report(const char *what, qint64 stall)
 {
