@@ -162,21 +162,12 @@ QWidget *MyselfScreen::buildList()
         }
     });
     top->addWidget(m_days);
-    m_name = new QLabel;
-    m_name->setObjectName(QStringLiteral("myself-name"));
-    m_name->setTextFormat(Qt::PlainText);
-    hud::setTextStyle(m_name, HudText::BodySmall);
+    m_name = hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("myself-name"));
+    m_name->setWordWrap(false);
     top->addWidget(m_name, 1);
     column->addLayout(top);
 
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("myself-error"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    hud::setTextStyle(m_error, HudText::Body);
-    QPalette errorPalette = m_error->palette();
-    errorPalette.setColor(QPalette::WindowText, hud::color(HudColor::Red));
-    m_error->setPalette(errorPalette);
+    m_error = hud::errorLabel(HudText::Body, QStringLiteral("myself-error"));
     retranslate::bind(m_error, [this] {
         if (!m_state->error().isEmpty()) {
             m_error->setText(clientio::shownText(m_state->error()));

@@ -81,9 +81,9 @@ void KeltoHelpChatView::show(const KeltoHelpChat &chat,
 KeltoHelpPage::KeltoHelpPage(QWidget *parent)
     : QWidget(parent), m_state(new KeltoHelpPageState(this)), m_frame(new PageFrame(&pageTitle)),
       m_askField(new QLineEdit), m_askButton(new BusyButton({})), m_chatColumn(new QVBoxLayout),
-      m_offline(hud::plainLabel(HudText::BodySmall)), m_search(new QLineEdit),
-      m_topicColumn(new QVBoxLayout), m_contactButton(hud::outlinedButton({}, {})),
-      m_centerButton(hud::outlinedButton({}, {}))
+      m_offline(hud::errorLabel(HudText::BodySmall, QStringLiteral("kelto-help-offline"))),
+      m_search(new QLineEdit), m_topicColumn(new QVBoxLayout),
+      m_contactButton(hud::outlinedButton({}, {})), m_centerButton(hud::outlinedButton({}, {}))
 {
     setObjectName(QStringLiteral("kelto-help-page"));
     auto *outer = new QVBoxLayout(this);
@@ -114,10 +114,6 @@ KeltoHelpPage::KeltoHelpPage(QWidget *parent)
     connect(m_askField, &QLineEdit::returnPressed, this, &KeltoHelpPage::ask);
     connect(m_askButton, &QAbstractButton::clicked, this, &KeltoHelpPage::ask);
 
-    m_offline->setObjectName(QStringLiteral("kelto-help-offline"));
-    QPalette offlinePalette = m_offline->palette();
-    offlinePalette.setColor(QPalette::WindowText, hud::color(HudColor::Red));
-    m_offline->setPalette(offlinePalette);
     m_offline->hide();
     column->addWidget(m_offline);
 

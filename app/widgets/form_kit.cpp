@@ -1,6 +1,7 @@
 #include "widgets/form_kit.h"
 
 #include "theme/theme.h"
+#include "widgets/labels.h"
 #include "widgets/progress_ring.h"
 
 #include <QAbstractButton>
@@ -102,14 +103,7 @@ HudForm::HudForm(QWidget *parent, KitText text) : QWidget(parent), m_text(text ?
     m_rows->setSpacing(12);
     column->addLayout(m_rows);
 
-    m_error = new QLabel;
-    m_error->setObjectName(QStringLiteral("form-error"));
-    m_error->setTextFormat(Qt::PlainText);
-    m_error->setWordWrap(true);
-    hud::setTextStyle(m_error, HudText::Body);
-    QPalette pal = m_error->palette();
-    pal.setColor(QPalette::WindowText, hud::color(HudColor::Red));
-    m_error->setPalette(pal);
+    m_error = hud::errorLabel(HudText::Body, QStringLiteral("form-error"));
     m_error->hide();
     column->addWidget(m_error);
 

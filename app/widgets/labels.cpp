@@ -25,6 +25,15 @@ QLabel *liveLabel(HudText role, std::function<QString()> text, const QString &ob
     return label;
 }
 
+QLabel *errorLabel(HudText role, const QString &objectName)
+{
+    QLabel *label = plainLabel(role, {}, objectName);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color(HudColor::Red));
+    label->setPalette(palette);
+    return label;
+}
+
 QLabel *iconLabel(const QString &icon, const QColor &color, int size)
 {
     auto *label = new QLabel(icons::glyph(icon));

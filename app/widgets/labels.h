@@ -19,6 +19,9 @@ QLabel *plainLabel(HudText role, const QString &text = {}, const QString &object
 // A plain label whose text is read again through `text` on every language change.
 QLabel *liveLabel(HudText role, std::function<QString()> text, const QString &objectName = {});
 
+// A plain label in the look's error colour, for a failure or an offline line.
+QLabel *errorLabel(HudText role, const QString &objectName = {});
+
 // An icon of the icon font as a label in one colour; decoration, with no name of its own.
 QLabel *iconLabel(const QString &icon, const QColor &color, int size = 22);
 
