@@ -16,19 +16,20 @@ QString notOwnAccountText()
 
 // The insights reading of a reply: an empty object counts as a refusal; a refusal gives its
 // "error" or the status, with no owner text for 403.
-QJsonObject judged(const clientio::Reply &reply)
+QJsonObject judged(const fetch::Result &reply)
 {
     if (!reply.answered()) {
         throw MyselfError(0, clientio::unreachableText());
     }
     if (reply.status < 300) {
-        if (reply.object.isEmpty()) {
+        if (reply.object().isEmpty()) {
             throw MyselfError(403, notOwnAccountText());
         }
-        return reply.object;
+        return reply.object();
     }
-    throw MyselfError(reply.status,
-                      clientio::errorOf(reply.object).value_or(clientio::statusText(reply.status)));
+    throw MyselfError(
+        reply.status,
+        clientio::errorOf(reply.object()).value_or(clientio::statusText(reply.status)));
 }
 
 } // namespace

@@ -26,15 +26,15 @@ const moduleState::ResetRegistration kReset([] { instance().reset(); });
 
 // The admin reading of a reply: a 2xx object as it is (an empty one too), else its "error",
 // the owner text for 403, or the status.
-QJsonObject judged(const clientio::Reply &reply)
+QJsonObject judged(const fetch::Result &reply)
 {
     if (!reply.answered()) {
         throw AdminError(0, clientio::unreachableText());
     }
     if (reply.status < 300) {
-        return reply.object;
+        return reply.object();
     }
-    const std::optional<QString> error = clientio::errorOf(reply.object);
+    const std::optional<QString> error = clientio::errorOf(reply.object());
     throw AdminError(reply.status, error                 ? *error
                                    : reply.status == 403 ? ownerOnlyText()
                                                          : clientio::statusText(reply.status));
@@ -80,7 +80,7 @@ QCoro::Task<QJsonObject> AdminApi::post(QString path, QJsonObject body)
 QCoro::Task<QJsonObject> AdminApi::send(QString path, QByteArray method, QByteArray body)
 {
     // The path is appended as it is: callers percent-encode the ids they put into it.
-    const clientio::Reply reply =
+    const fetch::Result reply =
         co_await clientio::exchange(*m_client, QUrl(m_base + kAdminPath + path), method,
                                     clientio::sessionHeaders(m_token), body);
     co_return judged(reply);

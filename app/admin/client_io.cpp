@@ -120,17 +120,12 @@ bool isCookieSafe(const QString &token)
     return true;
 }
 
-QCoro::Task<Reply> exchange(HttpClient &client, QUrl url, QByteArray method, QList<Header> headers,
-                            QByteArray body)
+QCoro::Task<fetch::Result> exchange(HttpClient &client, QUrl url, QByteArray method,
+                                    QList<Header> headers, QByteArray body)
 {
-    fetch::Request request =
-        serviceRequest(std::move(url), std::move(method), std::move(headers), std::move(body));
-    const fetch::Result result = co_await fetch::send(std::move(request), client);
-    // A reply of any status, read as an object when it is one (its "error" on a refusal).
-    Reply reply;
-    reply.status = result.status;
-    reply.object = result.object();
-    co_return reply;
+    return fetch::send(
+        serviceRequest(std::move(url), std::move(method), std::move(headers), std::move(body)),
+        client);
 }
 
 std::optional<QString> errorOf(const QJsonObject &object)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/fetch.h"
 #include "platform/http_client.h"
 
 #include <QByteArray>
@@ -63,19 +64,11 @@ QList<Header> signInHeaders();
 // Anything else is refused rather than sent, so a reply cannot add headers of its own.
 bool isCookieSafe(const QString &token);
 
-// A reply as the service clients read it: status 0 when none came in time; the body as a JSON
-// object, or an empty one when it was not strict UTF-8, not JSON or not an object.
-struct Reply
-{
-    int status = 0;
-    QJsonObject object;
-
-    bool answered() const { return status != 0; }
-};
-
-// Sends one request through `client` and reads the reply; waits at most kWait.
-QCoro::Task<Reply> exchange(HttpClient &client, QUrl url, QByteArray method, QList<Header> headers,
-                            QByteArray body = {});
+// Sends one request through `client` and reads the reply; waits at most kWait. Any 2xx status
+// is accepted; the reply's object() is empty when it was not strict UTF-8 JSON or not an object,
+// and its status 0 when no reply came in time.
+QCoro::Task<fetch::Result> exchange(HttpClient &client, QUrl url, QByteArray method,
+                                    QList<Header> headers, QByteArray body = {});
 
 // The "error" of a refused reply as text fit to show; none when the reply has none.
 std::optional<QString> errorOf(const QJsonObject &object);
