@@ -361,7 +361,7 @@ private slots:
             QTest::qWait(100);
             QVERIFY(console->grab().save(
                 QDir(dir).filePath(QStringLiteral("screenshot-admin-overview-%1.png").arg(lang))));
-            screen->home()->showTab(2);
+            screen->home()->showTab(adminTabIndex(QStringLiteral("people")));
             QTRY_VERIFY(screen->home()->currentContent()->findChild<admin::RowList *>());
             QTest::qWait(100);
             QVERIFY(console->grab().save(

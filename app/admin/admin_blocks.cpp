@@ -263,8 +263,69 @@ void Loaded::render()
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QToolButton>
 
 namespace admin {
+
+QWidget *listRow(QWidget *leading, std::function<QString()> title,
+                 std::function<QString()> subtitle, QWidget *trailing, int titleLines,
+                 int subtitleLines)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("admin-row"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(12);
+    if (leading) {
+        line->addWidget(leading, 0, Qt::AlignVCenter);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const auto wrapped = [](QLabel *label, int lines) {
+        if (lines > 1) {
+            // Longer texts are cut at the last line that fits.
+            label->setWordWrap(true);
+            label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
+        }
+        return label;
+    };
+    texts->addWidget(wrapped(
+        hud::liveLabel(HudText::SmallTitle, std::move(title), QStringLiteral("admin-row-title")),
+        titleLines));
+    texts->addWidget(wrapped(hud::liveLabel(HudText::BodySmall, std::move(subtitle),
+                                            QStringLiteral("admin-row-subtitle")),
+                             subtitleLines));
+    line->addLayout(texts, 1);
+    if (trailing) {
+        line->addWidget(trailing, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
+
+QToolButton *menuButton(const QString &about, const QList<MenuEntry> &entries)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("admin-row-menu"));
+    button->setIcon(icons::icon(QStringLiteral("more_vert"), hud::palette().text));
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setFocusPolicy(Qt::StrongFocus);
+    auto *menu = new QMenu(button);
+    for (const MenuEntry &entry : entries) {
+        QAction *action = menu->addAction(t(entry.label));
+        action->setData(entry.label);
+        QObject::connect(action, &QAction::triggered, button, entry.chosen);
+    }
+    button->setMenu(menu);
+    retranslate::bind(button, [button, menu, about] {
+        button->setAccessibleName(t(QStringLiteral("Actions")) + QStringLiteral(": ") + about);
+        button->setToolTip(t(QStringLiteral("Actions")));
+        for (QAction *action : menu->actions()) {
+            action->setText(t(action->data().toString()));
+        }
+    });
+    return button;
+}
 
 QWidget *cardList(const QList<QWidget *> &cards)
 {

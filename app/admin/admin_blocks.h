@@ -112,8 +112,26 @@ private:
 
 class QFrame;
 class QLabel;
+class QToolButton;
 
 namespace admin {
+
+// A compact row: a leading view (an icon label, or stars), the title over the subtitle (both
+// re-read on a language change; each wraps up to its number of lines) and an optional
+// trailing view.
+QWidget *listRow(QWidget *leading, std::function<QString()> title,
+                 std::function<QString()> subtitle, QWidget *trailing = nullptr, int titleLines = 1,
+                 int subtitleLines = 1);
+
+// One entry of a row's menu: its English label and what choosing it does.
+struct MenuEntry
+{
+    QString label;
+    std::function<void()> chosen;
+};
+
+// The menu button at the end of a row, named "Actions: " + `about` in the language.
+QToolButton *menuButton(const QString &about, const QList<MenuEntry> &entries);
 
 // The placeholder of an empty list: an icon over an English message.
 QWidget *emptyView(const QString &icon, const QString &english);

@@ -38,8 +38,25 @@ const QList<AdminTab> &adminTabs()
          &admin::ordersTab},
         {QStringLiteral("codes"), QStringLiteral("Codes"), QStringLiteral("sell"),
          &admin::codesTab},
+        {QStringLiteral("messages"), QStringLiteral("Messages"), QStringLiteral("mail"),
+         &admin::messagesTab},
+        {QStringLiteral("vendor-reviews"), QStringLiteral("Vendor reviews"),
+         QStringLiteral("rate_review"), &admin::vendorReviewsTab},
+        {QStringLiteral("activity"), QStringLiteral("Activity"), QStringLiteral("history"),
+         &admin::activityTab},
     };
     return tabs;
+}
+
+int adminTabIndex(const QString &key)
+{
+    const QList<AdminTab> &tabs = adminTabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        if (tabs.at(i).key == key) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 namespace {

@@ -23,6 +23,8 @@ struct AdminTab
 
 // The console's tabs in the order of the tab row.
 const QList<AdminTab> &adminTabs();
+// The place of the tab `key` in the row, or -1.
+int adminTabIndex(const QString &key);
 
 // The console: a title bar with the admin website and sign-out, a scrolling row of tabs (icon
 // over label) and the chosen tab's content. Ctrl+Tab and Ctrl+Shift+Tab go to the next and

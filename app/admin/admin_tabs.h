@@ -20,6 +20,9 @@ QWidget *peopleTab();
 QWidget *storesTab();
 QWidget *ordersTab();
 QWidget *codesTab();
+QWidget *messagesTab();
+QWidget *vendorReviewsTab();
+QWidget *activityTab();
 
 // The content of each tab for one reply (the loader's builder); `reload` reads again.
 using Reload = std::function<void()>;
@@ -29,12 +32,30 @@ QWidget *peopleView(const QJsonObject &reply, Reload reload);
 QWidget *storesView(const QJsonObject &reply, Reload reload);
 QWidget *ordersView(const QJsonObject &reply, Reload reload);
 QWidget *codesView(const QJsonObject &reply, Reload reload);
+QWidget *messagesView(const QJsonObject &reply, Reload reload);
+QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload);
+QWidget *activityView(const QJsonObject &reply, Reload reload);
+
+// One menu entry of a reported review or a directory vendor: its English label, the English
+// title of the question it asks and the action it sends.
+struct RowChoice
+{
+    QString label;
+    QString question;
+    QString action;
+};
+QList<RowChoice> reviewChoices(const QJsonObject &review);
+QList<RowChoice> vendorChoices(const QJsonObject &vendor);
+// "★" as many times as the rating says (none for a rating that is no positive number).
+QString stars(const QJsonValue &rating);
+QString vendorSubtitle(const QJsonObject &vendor);
 
 // How a row of each long list looks (admin_rows.h): texts, icon, and its switch or menu.
 RowLook accountLook(const QJsonObject &user);
 RowLook storeLook(const QJsonObject &store);
 RowLook orderLook(const QJsonObject &order);
 RowLook codeLook(const QJsonObject &code);
+RowLook activityLook(const QJsonObject &record);
 
 // The People tab: the search field over a loader for the submitted search text.
 class PeopleTab final : public QWidget

@@ -108,6 +108,9 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("person_off"), 0xe510},
         {QStringLiteral("sell"), 0xf05b},
         {QStringLiteral("pin"), 0xf045},
+        {QStringLiteral("flag"), 0xe153},
+        {QStringLiteral("note"), 0xe06f},
+        {QStringLiteral("autorenew"), 0xe863},
     };
     return table;
 }

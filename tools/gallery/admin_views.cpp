@@ -54,6 +54,6 @@ QWidget *adminConsoleView()
 {
     admin::setCannedReplies(&sample);
     auto *home = new AdminHome([] {});
-    home->showTab(2);
+    home->showTab(adminTabIndex(QStringLiteral("people")));
     return onStack(home);
 }

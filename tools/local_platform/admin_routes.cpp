@@ -1,4 +1,5 @@
 #include "accounts.h"
+#include "admin_console_routes.h"
 #include "replies.h"
 #include "routes.h"
 
@@ -206,7 +207,7 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
 {
     auto platform = std::make_shared<Platform>(samplePlatform(accounts->ownerName));
     // Every console request must come from the owner's session.
-    auto guard =
+    const AdminGuard guard =
         [accounts](const QHttpServerRequest &request) -> std::optional<QHttpServerResponse> {
         const QString user = accounts->userOf(request);
         if (user.isEmpty()) {
@@ -381,4 +382,5 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
             platform->coupons.replace(at, code);
             return jsonReply({});
         });
+    addAdminWatchRoutes(server, guard);
 }
