@@ -52,19 +52,17 @@ KeltoPlace cardRow(const QString &id, int cards, const QString &text)
     return QJsonObject{{"id", id}, {"type", "cards"}, {"items", items}};
 }
 
-// Items shown in a scrolling column, as the pop-up and strips show them.
+// Items shown in a strip at the top of the window, as the real window shows them.
 qint64 showItems(const QList<KeltoPlace> &items)
 {
-    std::unique_ptr<QScrollArea> window;
+    std::unique_ptr<QWidget> window;
     const qint64 stall = longestStall([&] {
-        window = std::make_unique<QScrollArea>();
-        window->setWidgetResizable(true);
-        auto *column = new QWidget;
-        auto *layout = new QVBoxLayout(column);
-        for (const KeltoPlace &item : items) {
-            layout->addWidget(new KeltoPlaceItem(item, true));
-        }
-        window->setWidget(column);
+        window = std::make_unique<QWidget>();
+        auto *column = new QVBoxLayout(window.get());
+        auto *strip = new KeltoPlaceStrip(KeltoPlaceStrip::Edge::Top, items);
+        column->addWidget(strip);
+        column->addStretch(1);
+        strip->fitTo(700);
         window->resize(900, 700);
         window->show();
     });

@@ -550,6 +550,56 @@ private slots:
         QTRY_COMPARE(made(), 100);
     }
 
+    // A strip of fifty long items makes only those in its share of the window; the rest come as
+    // it scrolls or as Tab reaches them, and Tab still visits every item's button in order.
+    void longStripMakesWhatIsInView()
+    {
+        AppFixture app;
+        const QByteArray text = QByteArray("word ").repeated(300);
+        QList<KeltoPlace> items;
+        for (int i = 0; i < 60; ++i) {
+            items.append(item("{'id':'p" + QByteArray::number(i) + "','title':'" +
+                              QByteArray::number(i) + "','text':'" + text +
+                              "','label':'Go','url':'https://x.example'}"));
+        }
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *strip = new KeltoPlaceStrip(KeltoPlaceStrip::Edge::Top, items);
+        column->addWidget(strip);
+        column->addStretch(1);
+        strip->fitTo(720);
+        window.resize(900, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto made = [&] {
+            return strip->findChildren<KeltoPlaceItem *>().size();
+        };
+        QVERIFY2(made() <= 4, qPrintable(QString::number(made())));
+        QVERIFY(strip->height() <= int(720 * KeltoPlaceStrip::kMaxShare) + 1);
+
+        // Tab from the first item walks each item's button and close button in order.
+        const auto stop = [&](const char *part, int i) {
+            return strip->findChild<QWidget *>(
+                QStringLiteral("kelto-place-%1-p%2").arg(part).arg(i));
+        };
+        stop("action", 0)->setFocus(Qt::TabFocusReason);
+        for (int i = 1; i <= 8; ++i) {
+            for (const char *part : {"close", "action"}) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const int at = part == QByteArrayView("close") ? i - 1 : i;
+                QVERIFY2(stop(part, at) && QApplication::focusWidget() == stop(part, at),
+                         qPrintable(QStringLiteral("%1 %2").arg(part).arg(at)));
+            }
+        }
+        QScrollBar *bar = strip->verticalScrollBar();
+        // Scrolling to the end, as a person would, brings the rest.
+        for (int step = 0; step < 500 && made() < KeltoPlaceStrip::kMaxItems; ++step) {
+            bar->setValue(bar->maximum());
+            QTest::qWait(1);
+        }
+        QCOMPARE(made(), KeltoPlaceStrip::kMaxItems);
+    }
+
     // A long wrapped text is measured once per width, however often its layout asks: in a
     // scrolling column (as strips and the pop-up show items) it is asked dozens of times.
     void wrappedTextIsMeasuredOncePerWidth()

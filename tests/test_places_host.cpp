@@ -423,7 +423,7 @@ private slots:
         Rig rig;
         rig.start(items);
         QVERIFY(rig.host->topStrip());
-        QCOMPARE(itemIds(rig.host->topStrip()).size(), KeltoPlaceStrip::kMaxItems);
+        QCOMPARE(rig.host->topStrip()->itemCount(), KeltoPlaceStrip::kMaxItems);
         QCOMPARE(itemIds(rig.host->popup()).size(), 1);
         QVERIFY(rig.host->bottomStrip());
     }

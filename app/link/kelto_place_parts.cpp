@@ -8,6 +8,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/hud_button.h"
+#include "widgets/lazy_line.h"
 #include "widgets/network_image.h"
 
 #include <QHBoxLayout>
@@ -243,14 +244,14 @@ void addButtons(QVBoxLayout *column, const KeltoPlace &item)
 class CardRow final : public QScrollArea
 {
 public:
-    CardRow(QList<QJsonObject> cards, int height) : m_pending(std::move(cards)), m_height(height)
+    CardRow(QList<QJsonObject> cards, int height)
     {
         auto *row = new QWidget;
-        m_line = new QHBoxLayout(row);
-        m_line->setContentsMargins(0, 0, 0, 0);
-        m_line->setSpacing(kCardGap);
-        m_line->addStretch(1);
-        const auto count = int(m_pending.size());
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(kCardGap);
+        line->addStretch(1);
+        const auto count = int(cards.size());
         row->setMinimumWidth(count * (KeltoPlaceCard::kWidth + kCardGap) - kCardGap);
         setFrameShape(QFrame::NoFrame);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -271,18 +272,22 @@ public:
         });
         connect(inner, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
         connect(m_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
-        connect(inner, &QScrollBar::valueChanged, this, [this] { makeCardsInView(); });
         m_bar->hide();
-        makeCardsInView();
+        const auto make = [cards = std::move(cards), height](int index) {
+            return new KeltoPlaceCard(cards.at(index), height);
+        };
+        // Before the row has a width of its own, enough for a wide window.
+        const auto viewLength = [this] {
+            const int width = viewport()->width();
+            return width > 1 ? width : kFirstCards * (KeltoPlaceCard::kWidth + kCardGap);
+        };
+        (new LazyLine(this, line, count, make, kAhead, viewLength))->fill();
     }
-
-    QScrollBar *bar() const { return m_bar; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QScrollArea::resizeEvent(event);
-        makeCardsInView();
         const int extent = m_bar->sizeHint().height();
         m_bar->setGeometry(0, height() - extent, width(), extent);
         m_bar->setPageStep(horizontalScrollBar()->pageStep());
@@ -292,45 +297,8 @@ protected:
 private:
     // Cards beyond the view that are made ahead, so Tab always has a next card to go to.
     static constexpr int kAhead = 2;
-    // Before the row has a width of its own, enough for a wide window.
     static constexpr int kFirstCards = 12;
 
-    void makeCardsInView()
-    {
-        const int step = KeltoPlaceCard::kWidth + kCardGap;
-        const int viewWidth = viewport()->width() > 1 ? viewport()->width() : kFirstCards * step;
-        makeCards((horizontalScrollBar()->value() + viewWidth) / step + 1 + kAhead);
-    }
-
-    void makeCards(int wanted)
-    {
-        while (m_made < m_pending.size() && m_made < wanted) {
-            auto *card = new KeltoPlaceCard(m_pending.at(m_made), m_height);
-            m_line->insertWidget(m_made, card);
-            card->show(); // now, not from the layout's queued call: Tab may be on its way
-            if (m_last) {
-                QWidget::setTabOrder(m_last, card); // right after the card before it
-            }
-            m_last = card;
-            card->installEventFilter(this);
-            ++m_made;
-        }
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // The focus on the last card made: make the next ones, so Tab goes on along the row.
-        if (event->type() == QEvent::FocusIn && watched == m_last) {
-            makeCards(m_made + kAhead);
-        }
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-    QList<QJsonObject> m_pending;
-    int m_height;
-    QHBoxLayout *m_line = nullptr;
-    QWidget *m_last = nullptr;
-    int m_made = 0;
     QScrollBar *m_bar;
 };
 

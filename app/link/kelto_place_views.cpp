@@ -6,6 +6,7 @@
 #include "theme/palette.h"
 #include "widgets/accessibility.h"
 #include "widgets/icons.h"
+#include "widgets/lazy_line.h"
 #include "widgets/tab_chain.h"
 
 #include <QCoreApplication>
@@ -174,10 +175,18 @@ KeltoPlaceStrip::KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWid
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (qsizetype i = 0; i < std::min<qsizetype>(items.size(), kMaxItems); ++i) {
-        column->addWidget(new KeltoPlaceItem(items.at(i), true));
-    }
     setWidget(panel);
+    // Only the items in view are made; the rest as the strip scrolls or Tab reaches them.
+    const auto count = int(std::min<qsizetype>(items.size(), kMaxItems));
+    const auto make = [items = items.mid(0, count)](int index) {
+        return new KeltoPlaceItem(items.at(index), true);
+    };
+    // The strip grows with its items up to its share of the window: that much is in view.
+    const auto viewLength = [this] {
+        return int((m_windowHeight > 0 ? m_windowHeight : kFirstWindowHeight) * kMaxShare);
+    };
+    m_items = new LazyLine(this, column, count, make, 1, viewLength);
+    m_items->fill();
     // Pictures arrive later and make the content taller; the strip follows.
     panel->installEventFilter(this);
     placeShadow();
@@ -186,6 +195,11 @@ KeltoPlaceStrip::KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWid
 KeltoPlaceStrip::~KeltoPlaceStrip()
 {
     delete m_shadow;
+}
+
+int KeltoPlaceStrip::itemCount() const
+{
+    return m_items->count();
 }
 
 void KeltoPlaceStrip::placeShadow()
@@ -228,6 +242,7 @@ bool KeltoPlaceStrip::event(QEvent *event)
 void KeltoPlaceStrip::fitTo(int windowHeight)
 {
     m_windowHeight = windowHeight;
+    m_items->fill();
     refit();
 }
 

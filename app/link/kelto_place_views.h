@@ -8,6 +8,8 @@
 #include <QScrollArea>
 #include <optional>
 
+class LazyLine;
+
 // The colour rule of server colours: exactly "#RRGGBB" (not trimmed) is an opaque colour,
 // anything else is none.
 std::optional<QColor> keltoPlaceColor(const QString &text);
@@ -68,6 +70,8 @@ public:
     void fitTo(int windowHeight);
 
     Edge edge() const { return m_edge; }
+    // How many items it shows (made as they come into view).
+    int itemCount() const;
     // The shadow: a sibling just under the strip in the stacking order, over the page's edge.
     QWidget *shadow() const { return m_shadow; }
 
@@ -80,7 +84,11 @@ private:
     void refit();
     void placeShadow();
 
+    // Before the window says its height, a common one.
+    static constexpr int kFirstWindowHeight = 720;
+
     Edge m_edge;
+    LazyLine *m_items;
     int m_windowHeight = 0;
     bool m_fitting = false;
     QPointer<QWidget> m_shadow;
