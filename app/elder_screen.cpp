@@ -236,6 +236,7 @@ QCoro::Task<> ElderScreen::addPerson()
     if (auto *dialog =
             hud::outerWindow(this)->findChild<QDialog *>(QStringLiteral("dialog-fields"))) {
         textScale::apply(dialog, m_state.scale());
+        dialog->adjustSize(); // its wrapped labels need the room of the larger text
     }
     const std::optional<QMap<QString, QString>> answer = co_await std::move(asking);
     if (!self || !answer) {

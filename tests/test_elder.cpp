@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/speech.h"
 #include "scripted_server.h"
+#include "theme/theme.h"
 #include "widgets/dialogs.h"
 #include "widgets/hud_button.h"
 #include "widgets/notice_host.h"
@@ -20,13 +21,17 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using Answer = ScriptedServer::Answer;
@@ -391,6 +396,7 @@ private slots:
 
     void sizesSurviveReopeningAndScaleEveryText()
     {
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
         Elder elder;
         {
             auto screen = elder.open();
@@ -619,6 +625,83 @@ private slots:
         const QStringList lines = tile.labelLines(120);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.last().endsWith(QStringLiteral("…")));
+    }
+
+    // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
+        }
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        const auto save = [&dir](QWidget *window, const QString &name, const QString &lang) {
+            QVERIFY(window->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-elder-%1-%2.png").arg(name, lang))));
+        };
+        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+            Elder elder;
+            elder.server.on(kPanchangPath,
+                            Answer::json(q("{'p':{'vara':'Thursday','tithi':'Shukla Ashtami',"
+                                           "'nakshatra':'Uttara Bhadrapada','sunrise':'06:38',"
+                                           "'sunset':'17:12'}}")));
+            initI18n(); // the packaged catalogue
+            setLang(lang);
+            auto *screen = new ElderScreen;
+            PageStack stack(new QWidget);
+            stack.resize(1280, 720);
+            stack.show();
+            stack.push(screen);
+            QVERIFY(Elder::settled(*screen));
+            screen->state().chooseCity(QStringLiteral("Varanasi"));
+            QTRY_VERIFY(screen->state().panchangInfo());
+            QVERIFY(screen->state().addPerson("Ravi", "son", "9876543210"));
+            QVERIFY(screen->state().addPerson("Meera", "daughter", "919812345678"));
+            QTest::qWait(100);
+            save(&stack, QStringLiteral("top"), lang);
+
+            child<QPushButton>(screen, "elder-size-A++")->click();
+            QTest::qWait(100);
+            save(&stack, QStringLiteral("large"), lang);
+            child<QPushButton>(screen, "elder-size-A+")->click();
+
+            screen->scrollToCard(screen->helpCard());
+            QTest::qWait(ElderScreen::kScrollMs + 100);
+            save(&stack, QStringLiteral("help"), lang);
+
+            screen->state().startBreath();
+            screen->scrollToCard(screen->breathCard());
+            QTest::qWait(ElderScreen::kScrollMs + 100);
+            save(&stack, QStringLiteral("breathing"), lang);
+            screen->state().stopBreath();
+
+            screen->scrollToCard(screen->familyCard());
+            QTest::qWait(ElderScreen::kScrollMs + 100);
+            save(&stack, QStringLiteral("family"), lang);
+
+            screen->scrollToCard(screen->tileGrid());
+            QTest::qWait(ElderScreen::kScrollMs + 100);
+            QTimer::singleShot(300, [&] {
+                auto *dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog);
+                auto *name = dialog->findChild<QLineEdit *>();
+                QVERIFY(name);
+                name->setText(QStringLiteral("Asha"));
+                name->setFocus();
+                QTest::qWait(100);
+                // The dialog is a window of its own: drawn over the screen where it stands.
+                QPixmap shot = stack.grab();
+                QPainter painter(&shot);
+                painter.drawPixmap(dialog->geometry().topLeft() - stack.geometry().topLeft(),
+                                   dialog->grab());
+                painter.end();
+                QVERIFY(shot.save(
+                    QDir(dir).filePath(QStringLiteral("screenshot-elder-add-%1.png").arg(lang))));
+                dialog->close();
+            });
+            coro_test::waitFor(screen->addPerson());
+            setLang(QStringLiteral("en"));
+        }
     }
 };
 

@@ -8,6 +8,7 @@
 #include "page_test.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "theme/theme.h"
 #include "widgets/clickable_card.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
@@ -16,6 +17,9 @@
 #include "widgets/retranslate.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -318,6 +322,47 @@ private slots:
         QVERIFY(qobject_cast<KeltoHelpPage *>(stack.top()));
         QVERIFY(stack.back());
         QCOMPARE(stack.top(), home);
+    }
+
+    // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs. English with an
+    // answer and its sources, Hindi offline.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
+        }
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        QJsonArray topics;
+        for (const KeltoHelpTopic &topic : keltoHelp::builtInTopics()) {
+            topics.append(topic);
+        }
+        const QByteArray served = QJsonDocument(topics).toJson(QJsonDocument::Compact);
+        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+            const bool online = lang == u"en";
+            ShownPage shown(online ? served : QByteArray());
+            QVERIFY(shown.loaded());
+            setLang(lang);
+            shown.page->cardFor(QStringLiteral("hub-app"))->setOpen(true);
+            shown.server.on(kAskPath,
+                            Answer::json(q("{'answer':'Here is what helps with that. Start with "
+                                           "NUVORA Khata app, then read NUVORA Hub app. Press a "
+                                           "topic below to open it.','sources':[{'id':'khata-app',"
+                                           "'title':'NUVORA Khata app'},{'id':'hub-app','title':"
+                                           "'NUVORA Hub app'}]}")));
+            if (!online) {
+                shown.server.on(kAskPath, Answer::withStatus(503));
+            }
+            auto *field = child<QLineEdit>(shown.page.get(), "kelto-help-ask");
+            field->setText(online ? QStringLiteral("How do I get updates for Khata?")
+                                  : QStringLiteral("अपडेट कैसे करें?"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QTRY_VERIFY(!shown.page->state()->busy());
+            QTest::qWait(100);
+            QVERIFY(shown.page->grab().save(
+                QDir(dir).filePath(QStringLiteral("screenshot-help-%1.png").arg(lang))));
+            setLang(QStringLiteral("en"));
+        }
     }
 };
 
