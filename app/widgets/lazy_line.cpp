@@ -10,11 +10,12 @@
 LazyLine::LazyLine(QScrollArea *area, QBoxLayout *line, int count, Make make, int ahead,
                    ViewLength viewLength)
     : QObject(area), m_area(area), m_line(line), m_count(std::max(0, count)),
-      m_make(std::move(make)), m_ahead(std::max(1, ahead)), m_viewLength(std::move(viewLength))
+      m_make(std::move(make)), m_ahead(std::max(1, ahead)), m_viewLength(std::move(viewLength)),
+      m_view(area->viewport())
 {
     QScrollBar *bar = vertical() ? area->verticalScrollBar() : area->horizontalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &LazyLine::fill);
-    area->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { focusMoved(now); });
 }
@@ -104,7 +105,9 @@ void LazyLine::focusMoved(QWidget *now)
 
 bool LazyLine::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_area->viewport() && event->type() == QEvent::Resize) {
+    // Compared with the pointer kept: the viewport's own destructor still sends events, when
+    // the area around it is no longer a scroll area.
+    if (watched == m_view && event->type() == QEvent::Resize) {
         fill();
     }
     return QObject::eventFilter(watched, event);

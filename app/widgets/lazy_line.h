@@ -48,6 +48,7 @@ private:
     Make m_make;
     int m_ahead;
     ViewLength m_viewLength;
+    QWidget *m_view;
     int m_made = 0;
     // Where each item made ends along the line, spacing included.
     QList<int> m_ends;
