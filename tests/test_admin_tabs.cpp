@@ -257,6 +257,8 @@ private slots:
         QTest::newRow("pct") << QStringLiteral("pct") << 12.5 << QStringLiteral("13%");
         QTest::newRow("flat") << QStringLiteral("flat") << 12.5 << QStringLiteral("₹12.50");
         QTest::newRow("flat whole") << QStringLiteral("flat") << 100.0 << QStringLiteral("₹100");
+        // Past the integer range the cast would give a garbage figure (undefined behaviour).
+        QTest::newRow("pct absurd") << QStringLiteral("pct") << 1e300 << QStringLiteral("0%");
     }
     void codeValues()
     {

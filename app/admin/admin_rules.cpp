@@ -252,9 +252,11 @@ QString codeValue(const QJsonObject &code)
     const QJsonValue value = code.value(QStringLiteral("value"));
     const double number = value.isDouble() ? value.toDouble() : 0.0;
     if (code.value(QStringLiteral("type")).toString() == QLatin1String("pct")) {
+        // A percentage past any count the console shows reads as 0: the cast to an integer
+        // must never see a number beyond its range.
         const double rounded = std::round(number);
-        return QString::number(std::isfinite(rounded) ? static_cast<qint64>(rounded) : 0) +
-               QStringLiteral("%");
+        const bool sensible = std::isfinite(rounded) && std::fabs(rounded) <= double(kMaxCount);
+        return QString::number(sensible ? static_cast<qint64>(rounded) : 0) + QStringLiteral("%");
     }
     return inr(number);
 }
