@@ -21,13 +21,14 @@ HubApp::HubApp(QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_pages = new PageStack(new HubScreen);
+    m_pages = new PageStack(nullptr);
     QWidget *root = KeltoZoom::builder(m_zoomState, m_pages);
     m_zoom = qobject_cast<KeltoZoom *>(root);
     if (!m_zoom) {
         m_zoom = root->findChild<KeltoZoom *>();
     }
     layout->addWidget(root);
+    m_pages->setHome(new HubScreen(m_pages));
     // The window gives its focus to the root; the placements host hands it on.
     setFocusProxy(root);
     if (m_zoom) {

@@ -6,7 +6,9 @@
 PageStack::PageStack(QWidget *home, QWidget *parent) : QStackedWidget(parent)
 {
     setObjectName(QStringLiteral("page-stack"));
-    addWidget(home);
+    if (home) {
+        addWidget(home);
+    }
     auto *back = new QAction(tr("Back"), this);
     back->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Back});
     // Window-wide: inside the zoom view the keyboard focus belongs to the view, and a window
@@ -14,6 +16,12 @@ PageStack::PageStack(QWidget *home, QWidget *parent) : QStackedWidget(parent)
     back->setShortcutContext(Qt::WindowShortcut);
     connect(back, &QAction::triggered, this, &PageStack::pop);
     addAction(back);
+}
+
+void PageStack::setHome(QWidget *home)
+{
+    insertWidget(0, home);
+    setCurrentIndex(count() - 1);
 }
 
 PageStack *PageStack::of(QWidget *widget)

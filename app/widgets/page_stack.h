@@ -8,7 +8,13 @@ class PageStack final : public QStackedWidget
 {
     Q_OBJECT
 public:
+    // `home` may come later through setHome.
     explicit PageStack(QWidget *home, QWidget *parent = nullptr);
+
+    // The page at the bottom, for a stack made without one. A home page built as the stack's
+    // child once the stack stands in its window is styled once; one built apart and moved in
+    // is styled again, widget by widget.
+    void setHome(QWidget *home);
 
     // The stack a page (or any view inside one) belongs to; none outside a stack.
     static PageStack *of(QWidget *widget);
