@@ -254,8 +254,11 @@ void GrantForm::makeChips()
         m_chipFlow->addWidget(chip);
         m_chips.append(chip);
     }
-    // Tab goes through the chips in reading order, between the choice and the note.
-    QList<QWidget *> order{m_scope->findChild<QWidget *>(QStringLiteral("grant-scope-features"))};
+    // Tab goes in reading order, the chips of the chosen app between the choice and the note.
+    QList<QWidget *> order{m_app, m_discount, m_days, m_from};
+    for (auto *segment : m_scope->findChildren<HudButton *>()) {
+        order.append(segment);
+    }
     for (HudButton *chip : std::as_const(m_chips)) {
         order.append(chip);
     }

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QQueue>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
@@ -202,7 +203,13 @@ protected:
 private:
     void fit()
     {
-        const int room = m_window ? std::max(200, m_window->height() - 200) : 520;
+        // As wide as the content needs (the dialog stays within its own widest), as tall as
+        // the window leaves under the title and the buttons.
+        setMinimumWidth(
+            std::min(std::max(widget()->minimumWidth(), widget()->minimumSizeHint().width()) +
+                         verticalScrollBar()->sizeHint().width(),
+                     516));
+        const int room = m_window ? std::max(200, m_window->height() - 170) : 520;
         const int width = viewport()->width();
         const int wanted = width > 200 && widget()->hasHeightForWidth()
                                ? widget()->heightForWidth(width)
