@@ -553,7 +553,17 @@ private slots:
                         QJsonObject{{"customer", QJsonObject{{"name", "Arjun Rao"}}},
                                     {"app", "vaastu"},
                                     {"paid_until", "2027-10-13"}}}},
-            {"levels", sampleReply({}).value("levels")}};
+            {"levels",
+             QJsonArray{
+                 QJsonObject{{"course", "Jyotish course"},
+                             {"app", "kundli"},
+                             {"starter", QJsonArray{"Birth charts", "Matching"}},
+                             {"level2", QJsonObject{{"level2", QJsonArray{"Planetary periods"}},
+                                                    {"pro", QJsonArray{"PDF reports"}}}}},
+                 QJsonObject{{"course", "Yoga teacher training"},
+                             {"app", "yoga"},
+                             {"starter", QJsonArray{"Daily plans"}},
+                             {"level2", QJsonObject{{"teacher", QJsonArray{"Live classes"}}}}}}}};
         m_server->on(kAccess, Answer::json(json(reply)));
         for (const QString &lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
             setLang(lang);
