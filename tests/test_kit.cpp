@@ -9,6 +9,7 @@
 #include "widgets/clickable_card.h"
 #include "widgets/dialogs.h"
 #include "widgets/empty_state.h"
+#include "widgets/expandable_block.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
 #include "widgets/json_table_model.h"
@@ -689,6 +690,71 @@ private slots:
         const bool got = coro_test::waitFor(
             dialogs::confirm(window, QStringLiteral("Sure?"), QStringLiteral("Body")), 2000);
         QVERIFY(!got);
+    }
+
+    // The caller's own fields inside the kit's dialog: Enter in one is "yes", Escape "no".
+    void askWithShowsTheCallersContent_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter in the field: yes") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape: no") << int(Qt::Key_Escape) << false;
+    }
+    void askWithShowsTheCallersContent()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        AppFixture app;
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto *content = new QWidget;
+        content->setObjectName(QStringLiteral("mine"));
+        auto *field = new QLineEdit(content);
+        field->setAccessibleName(QStringLiteral("Days"));
+        QString typed;
+        QObject::connect(field, &QLineEdit::textChanged,
+                         [&typed](const QString &text) { typed = text; });
+        QTimer::singleShot(0, [key] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("dialog-mine"));
+            QCOMPARE(dialog->findChild<HudButton *>(QStringLiteral("dialog-yes"))->text(),
+                     QStringLiteral("Save"));
+            auto *edit = dialog->findChild<QLineEdit *>();
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("12"));
+            QTest::keyClick(edit, Qt::Key(key));
+        });
+        const bool got =
+            coro_test::waitFor(dialogs::askWith(&window, QStringLiteral("Give"), content));
+        QCOMPARE(got, answer);
+        QCOMPARE(typed, QStringLiteral("12"));
+        QCOMPARE(dialogs::lastShownForTest().kind, QStringLiteral("askWith"));
+    }
+
+    void expandableBlockOpensByClickSpaceAndEnter()
+    {
+        AppFixture app;
+        auto *body = new QLabel(QStringLiteral("inside"));
+        ExpandableBlock block([] { return t(QStringLiteral("More")); }, body);
+        block.show();
+        QVERIFY(!block.isOpen());
+        QVERIFY(!body->isVisible());
+        QCOMPARE(block.header()->accessibleName(), QStringLiteral("More"));
+        block.header()->click();
+        QVERIFY(block.isOpen());
+        QVERIFY(body->isVisible());
+        block.header()->setFocus();
+        QTest::keyClick(block.header(), Qt::Key_Space);
+        QVERIFY(!body->isVisible());
+        QTest::keyClick(block.header(), Qt::Key_Return);
+        QVERIFY(body->isVisible());
+        setCatalogForTest(
+            {{QStringLiteral("hi"), {{QStringLiteral("More"), QStringLiteral("और")}}}});
+        appLang().set(QStringLiteral("hi"));
+        QTRY_COMPARE(block.header()->text(), QStringLiteral("और"));
+        appLang().set(QStringLiteral("en"));
     }
 };
 

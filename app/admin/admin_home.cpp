@@ -44,6 +44,8 @@ const QList<AdminTab> &adminTabs()
          QStringLiteral("rate_review"), &admin::vendorReviewsTab},
         {QStringLiteral("activity"), QStringLiteral("Activity"), QStringLiteral("history"),
          &admin::activityTab},
+        {QStringLiteral("app-access"), QStringLiteral("App access"),
+         QStringLiteral("workspace_premium"), &admin::appAccessTab},
     };
     return tabs;
 }

@@ -172,13 +172,17 @@ QString asOfText(const QJsonObject &reply)
     return field(reply, QStringLiteral("as_of"));
 }
 
-QString usersPath(const QString &query)
+QString searchPath(const QString &path, const QString &query)
 {
-    QUrlQuery q;
     // Spaces become "+"; "+" itself and the other delimiters are percent-encoded first.
     QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(query.trimmed(), " "));
     encoded.replace(QLatin1Char(' '), QLatin1Char('+'));
-    return QStringLiteral("/users?q=") + encoded;
+    return path + QStringLiteral("?q=") + encoded;
+}
+
+QString usersPath(const QString &query)
+{
+    return searchPath(QStringLiteral("/users"), query);
 }
 
 QStringList accountActions(const QJsonObject &user)

@@ -36,6 +36,9 @@ QList<OverviewSection> overviewSections(const QJsonObject &overview);
 // "As of <as_of> IST" without its translated lead: the time as it came, empty when absent.
 QString asOfText(const QJsonObject &reply);
 
+// A read for a search text: `path` + "?q=" and the trimmed text as a query component (spaces
+// as "+").
+QString searchPath(const QString &path, const QString &query);
 // The People tab's read for a search text: "/users?q=" and the trimmed text as a query
 // component (spaces as "+").
 QString usersPath(const QString &query);

@@ -23,6 +23,7 @@ QWidget *codesTab();
 QWidget *messagesTab();
 QWidget *vendorReviewsTab();
 QWidget *activityTab();
+QWidget *appAccessTab();
 
 // The content of each tab for one reply (the loader's builder); `reload` reads again.
 using Reload = std::function<void()>;
@@ -35,6 +36,8 @@ QWidget *codesView(const QJsonObject &reply, Reload reload);
 QWidget *messagesView(const QJsonObject &reply, Reload reload);
 QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload);
 QWidget *activityView(const QJsonObject &reply, Reload reload);
+// The App access tab's content for the search text it was read with.
+QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &query);
 
 // One menu entry of a reported review or a directory vendor: its English label, the English
 // title of the question it asks and the action it sends.
@@ -75,6 +78,60 @@ private:
     QVBoxLayout *m_column;
     QPointer<Loaded> m_loaded;
     QString m_query;
+};
+
+// The texts of the App access tab. `apps` is the reply's "apps" object (app id → entry).
+// The app's emoji (none when absent), a space and its name in the language, or the id itself
+// when "apps" has no entry or no name for it.
+QString appName(const QJsonObject &apps, const QString &id);
+// A year-month-day date as day-month-year; any text that is not three parts joined with "-"
+// unchanged.
+QString ddmm(const QString &date);
+// Until when a whole app is open ("full"): "—" for none, the course's "no end" for "open".
+QString end(const QJsonValue &full);
+// What a customer has in one app: the whole app until a date, else the number of features,
+// then each course level; "nothing open" when there is nothing.
+QString status(const QJsonObject &access);
+// A running grant's line under its title: the discount, the features, the days, whether it
+// started, and the note on a line of its own.
+QString grantSubtitle(const QJsonObject &grant);
+// What a course level opens: level 1, level 2 by track, and the whole app at full level.
+QString levelSubtitle(const QJsonObject &level);
+// The tab's read for a search text.
+QString appAccessPath(const QString &query);
+
+// The App access tab's search text: trimmed, empty at start.
+class AppAccessState
+{
+public:
+    QString query() const { return m_query; }
+    // True when the trimmed text differs from the current one (and a new read is due).
+    bool setQuery(const QString &text);
+
+private:
+    QString m_query;
+};
+
+// The App access tab: the customer search over a loader for the submitted text.
+class AppAccess final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AppAccess(QWidget *parent = nullptr);
+
+    QLineEdit *searchField() const { return m_search; }
+    Loaded *loaded() const { return m_loaded; }
+    const AppAccessState &state() const { return m_state; }
+    // Sets the search text (trimmed); a new text makes a new loader, the same one reads nothing.
+    void search(const QString &text);
+
+private:
+    void makeLoader();
+
+    AppAccessState m_state;
+    QLineEdit *m_search;
+    QVBoxLayout *m_column;
+    QPointer<Loaded> m_loaded;
 };
 
 } // namespace admin

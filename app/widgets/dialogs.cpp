@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QQueue>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
@@ -165,6 +167,59 @@ QLabel *bodyLabel(const QString &body)
     return label;
 }
 
+// A scroll area as tall as its content, up to what fits in the window under the dialog's title
+// and buttons; it follows the content when that grows or shrinks.
+class FittedScroll final : public QScrollArea
+{
+public:
+    FittedScroll(QWidget *content, QWidget *window) : m_window(window)
+    {
+        setObjectName(QStringLiteral("dialog-scroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
+        setWidget(content);
+        content->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            QTimer::singleShot(0, this, [this] { fit(); });
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        QTimer::singleShot(0, this, [this] { fit(); });
+    }
+
+private:
+    void fit()
+    {
+        // As wide as the content needs (the dialog stays within its own widest), as tall as
+        // the window leaves under the title and the buttons.
+        setMinimumWidth(
+            std::min(std::max(widget()->minimumWidth(), widget()->minimumSizeHint().width()) +
+                         verticalScrollBar()->sizeHint().width(),
+                     516));
+        const int room = m_window ? std::max(200, m_window->height() - 170) : 520;
+        const int width = viewport()->width();
+        const int wanted = width > 200 && widget()->hasHeightForWidth()
+                               ? widget()->heightForWidth(width)
+                               : widget()->sizeHint().height();
+        setFixedHeight(std::min(room, std::max(wanted, 40)));
+    }
+
+    QPointer<QWidget> m_window;
+};
+
 } // namespace
 
 QCoro::Task<bool> finished(QDialog *dialog)
@@ -284,6 +339,25 @@ askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QStri
         values.insert(it.key(), it.value()->text());
     }
     co_return values;
+}
+
+QCoro::Task<bool> askWith(QWidget *from, QString title, QWidget *content, KitText text, QString yes,
+                          QString no)
+{
+    lastShown() = {QStringLiteral("askWith"), title, {}, {}, {}, {}};
+    QPointer<KitDialog> dialog = new KitDialog(from, title, text);
+    dialog->setObjectName(QStringLiteral("dialog-") + content->objectName());
+    auto *scroll = new FittedScroll(content, from ? hud::outerWindow(from) : nullptr);
+    dialog->addContent(scroll);
+    dialog->finishWith(yes, no);
+    dialog->openWith([d = dialog.data()](const Answer &answer) {
+        answer.kind == Answer::Kind::Accept ? d->accept() : d->reject();
+    });
+    const bool accepted = co_await finished(dialog);
+    if (dialog) {
+        dialog->deleteLater();
+    }
+    co_return accepted;
 }
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate initial, QDate first,

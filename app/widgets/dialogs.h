@@ -47,6 +47,14 @@ QCoro::Task<std::optional<QMap<QString, QString>>> askFields(QWidget *from, QStr
                                                              QString yes = QStringLiteral("Save"),
                                                              QString no = QStringLiteral("Cancel"));
 
+// The caller's own content (a form that keeps its values itself) in a scrolling area over a
+// text button `no` and the filled default button `yes` (English keys); true when `yes` closed it.
+// The dialog's objectName is "dialog-" + the content's. The content goes with the dialog: the
+// caller reads it as soon as the answer comes, before the event loop turns again.
+QCoro::Task<bool> askWith(QWidget *from, QString title, QWidget *content, KitText text = &t,
+                          QString yes = QStringLiteral("Save"),
+                          QString no = QStringLiteral("Cancel"));
+
 // A calendar within first…last (both included), starting at `initial` moved into them.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate initial, QDate first,
                                            QDate last, KitText text = &t);
@@ -84,7 +92,7 @@ int pendingAnswersForTest();
 // What the last dialog showed.
 struct Shown
 {
-    QString kind; // "confirm", "askText", "pickDate", "askFields"
+    QString kind; // "confirm", "askText", "pickDate", "askFields", "askWith"
     QString title;
     QString body;
     QDate first;

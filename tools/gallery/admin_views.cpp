@@ -1,8 +1,10 @@
 #include "admin_views.h"
 
 #include "admin/admin_blocks.h"
+#include "admin/admin_grant_dialog.h"
 #include "admin/admin_home.h"
 #include "admin/admin_screen.h"
+#include "admin/admin_tabs.h"
 #include "widgets/page_stack.h"
 
 #include <QJsonArray>
@@ -24,6 +26,48 @@ QJsonObject account(int id, const QString &name, const QString &role, bool activ
             {"is_me", isMe}};
 }
 
+QJsonObject accessApps()
+{
+    return {
+        {"kundli", QJsonObject{{"emoji", "🪐"},
+                               {"name", "NUVORA Kundli"},
+                               {"features",
+                                QJsonArray{QJsonObject{{"id", "charts"}, {"label", "Birth charts"}},
+                                           QJsonObject{{"id", "match"}, {"label", "Matching"}}}}}},
+        {"yoga", QJsonObject{{"emoji", "🧘"}, {"name", "Ashtaang Yog"}}}};
+}
+
+QJsonObject accessCustomer()
+{
+    return {{"id", 501},
+            {"name", "Asha Kulkarni"},
+            {"email", "asha.k@example.in"},
+            {"apps", QJsonObject{{"yoga", QJsonObject{{"full", "open"}}}}}};
+}
+
+QJsonObject accessSample()
+{
+    return {
+        {"apps", accessApps()},
+        {"customers", QJsonArray{accessCustomer()}},
+        {"grants", QJsonArray{QJsonObject{{"id", 9000},
+                                          {"customer", QJsonObject{{"name", "Kiran Joshi"}}},
+                                          {"app", "kundli"},
+                                          {"discount_pct", 100},
+                                          {"features", "all"},
+                                          {"starts", "2026-12-01"},
+                                          {"ends", "2026-12-31"},
+                                          {"active", true}}}},
+        {"subscribers", QJsonArray{QJsonObject{{"customer", QJsonObject{{"name", "Meera Pillai"}}},
+                                               {"app", "yoga"},
+                                               {"paid_until", "2026-12-26"}}}},
+        {"levels",
+         QJsonArray{QJsonObject{{"course", "Jyotish course"},
+                                {"app", "kundli"},
+                                {"starter", QJsonArray{"Birth charts"}},
+                                {"level2", QJsonObject{{"level2", QJsonArray{"Matching"}}}}}}}};
+}
+
 std::optional<QJsonObject> sample(const QString &path)
 {
     if (path.startsWith(QLatin1String("/users"))) {
@@ -31,6 +75,9 @@ std::optional<QJsonObject> sample(const QString &path)
                                                 account(2, "meera", "vendor", true, true, false),
                                                 account(3, "arjun", "user", false, false, false),
                                                 account(4, "kavya", "user", true, false, false)}}};
+    }
+    if (path.startsWith(QLatin1String("/app-access"))) {
+        return accessSample();
     }
     return QJsonObject{};
 }
@@ -56,4 +103,20 @@ QWidget *adminConsoleView()
     auto *home = new AdminHome([] {});
     home->showTab(adminTabIndex(QStringLiteral("people")));
     return onStack(home);
+}
+
+QWidget *adminAccessView()
+{
+    admin::setCannedReplies(&sample);
+    auto *home = new AdminHome([] {});
+    home->showTab(adminTabIndex(QStringLiteral("app-access")));
+    if (auto *tab = qobject_cast<admin::AppAccess *>(home->currentContent())) {
+        tab->search(QStringLiteral("asha"));
+    }
+    return onStack(home);
+}
+
+void openAdminGrantDialog()
+{
+    admin::grantDialog(nullptr, accessCustomer(), accessApps());
 }

@@ -546,6 +546,9 @@ QList<GalleryView> galleryViews()
          }},
         {QStringLiteral("console sign-in"), adminSignInView},
         {QStringLiteral("console"), adminConsoleView},
+        {QStringLiteral("console app access"), adminAccessView},
+        {QStringLiteral("console grant dialog"),
+         opened(&openAdminGrantDialog, "dialog-admin-grant")},
         {QStringLiteral("zoom"),
          [] {
              auto *state = new KeltoZoomState;

@@ -36,6 +36,11 @@ const QList<KeyedFunction> &keyedFunctions()
         {"counted", {1}, Lookup::Catalog},
         {"smallText", {0}, Lookup::Catalog},
         {"websiteButton", {0}, Lookup::Catalog},
+        // admin: the grant dialog's labelled fields and notes, the App access tab's small lines.
+        {"labelled", {0, 2}, Lookup::Catalog},
+        {"smallNote", {0}, Lookup::Catalog},
+        {"smallLine", {0}, Lookup::Catalog},
+        {"askWith", {4, 5}, Lookup::Kit},
     };
     return functions;
 }

@@ -14,3 +14,7 @@ using AdminGuard =
 // Messages, vendor reviews and activity of the owner's console, over one sample that the
 // review and vendor actions change (and write into the activity).
 void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard);
+
+// The App access tab's customers, grants, subscribers and course levels, over one sample that
+// giving and stopping grants change.
+void addAdminAccessRoutes(QHttpServer &server, const AdminGuard &guard);
