@@ -11,8 +11,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QQueue>
 #include <QTextCharFormat>
@@ -155,6 +157,35 @@ private:
     int m_result = QDialog::Rejected;
 };
 
+// The field of a note: Tab moves on, Ctrl+Enter answers as the default button does (Enter
+// alone starts a new line).
+class NoteEdit final : public QPlainTextEdit
+{
+public:
+    explicit NoteEdit(QDialog *dialog) : m_dialog(dialog)
+    {
+        setTabChangesFocus(true);
+        setInputMethodHints(Qt::ImhMultiLine);
+        // Up to three lines are in sight; a longer note scrolls.
+        const int lines = fontMetrics().lineSpacing() * 3;
+        setFixedHeight(lines + int(document()->documentMargin() * 2) + frameWidth() * 2 + 4);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && event->modifiers().testFlag(Qt::ControlModifier)) {
+            m_dialog->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+private:
+    QDialog *m_dialog;
+};
+
 QLabel *bodyLabel(const QString &body)
 {
     auto *label = new QLabel(body);
@@ -229,6 +260,37 @@ QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QStrin
         co_return std::nullopt;
     }
     co_return field->text();
+}
+
+QCoro::Task<std::optional<QString>> askLines(QWidget *from, QString title, QString hint,
+                                             KitText text, QString yes, QString no)
+{
+    lastShown() = {QStringLiteral("askLines"), title, hint, {}, {}, {}};
+    QPointer<KitDialog> dialog = new KitDialog(from, title, text);
+    dialog->setObjectName(QStringLiteral("dialog-lines"));
+    auto *field = new NoteEdit(dialog);
+    field->setObjectName(QStringLiteral("dialog-field"));
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(hint.isEmpty() ? title : hint);
+    dialog->addContent(field);
+    dialog->finishWith(yes, no);
+    field->setFocus();
+    dialog->openWith([d = dialog.data(), field](const Answer &answer) {
+        if (answer.kind == Answer::Kind::Text) {
+            field->setPlainText(answer.text);
+        }
+        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
+        ok ? d->accept() : d->reject();
+    });
+    const bool accepted = co_await finished(dialog);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    dialog->deleteLater();
+    if (!accepted) {
+        co_return std::nullopt;
+    }
+    co_return field->toPlainText();
 }
 
 QCoro::Task<std::optional<QMap<QString, QString>>>

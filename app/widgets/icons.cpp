@@ -111,6 +111,8 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("flag"), 0xe153},
         {QStringLiteral("note"), 0xe06f},
         {QStringLiteral("autorenew"), 0xe863},
+        {QStringLiteral("workspace_premium"), 0xe7af},
+        {QStringLiteral("calendar_month"), 0xebcc},
     };
     return table;
 }
