@@ -14,3 +14,8 @@ using AdminGuard =
 // Messages, vendor reviews and activity of the owner's console, over one sample that the
 // review and vendor actions change (and write into the activity).
 void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard);
+
+// The Chairman tab: spending, requests waiting for a decision, renewals, the services catalogue
+// with its sale switches and commissions, past decisions and the technical log, over one
+// sample that every decision, renewal, switch and commission changes.
+void addAdminChairmanRoutes(QHttpServer &server, const AdminGuard &guard);

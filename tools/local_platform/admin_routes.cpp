@@ -383,4 +383,5 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
             return jsonReply({});
         });
     addAdminWatchRoutes(server, guard);
+    addAdminChairmanRoutes(server, guard);
 }
