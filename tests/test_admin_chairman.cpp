@@ -2,6 +2,8 @@
 #include "theme/palette.h"
 
 #include <QContextMenuEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleHints>
 
 using namespace adminsample;
@@ -503,6 +505,108 @@ private slots:
             reads += request.method == "GET" ? 1 : 0;
         }
         QCOMPARE(reads, 1);
+    }
+
+    // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
+        }
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        initI18n(); // the packaged catalogue
+        const auto offered = [](const QString &key, const QString &name, const QString &group,
+                                double price, const QString &unit, int users, const QString &stage,
+                                const QString &stageLabel, double pct, bool canSwitch, bool on) {
+            return QJsonObject{{"key", key},      {"name", name},
+                               {"group", group},  {"price", price},
+                               {"unit", unit},    {"users", users},
+                               {"stage", stage},  {"stage_label", stageLabel},
+                               {"rate_pct", pct}, {"switch", canSwitch},
+                               {"on", on}};
+        };
+        const QJsonObject reply{
+            {"expenses", QJsonObject{{"month", 4250}, {"year", 61890.5}, {"running", 3120}}},
+            {"pending",
+             QJsonArray{QJsonObject{{"id", "REQ-31"},
+                                    {"title", "Backups to a second city"},
+                                    {"cost_monthly", 1499},
+                                    {"kind", "Hosting"},
+                                    {"vendor", "CloudNine"},
+                                    {"by", "admin"},
+                                    {"at", "2026-12-16"},
+                                    {"detail", "Nightly copies of the database, kept 30 days."}},
+                        QJsonObject{{"id", "REQ-32"},
+                                    {"title", "SMS sender id for order updates"},
+                                    {"cost_once", 2500},
+                                    {"cost_monthly", 99.5},
+                                    {"kind", "Messaging"},
+                                    {"vendor", ""},
+                                    {"by", "admin"},
+                                    {"at", "2026-12-17"},
+                                    {"detail", ""}}}},
+            {"due", QJsonArray{QJsonObject{{"id", "EXP-7"},
+                                           {"title", "Domain nuvora.in"},
+                                           {"amount", 899},
+                                           {"due", "2026-12-21"},
+                                           {"late", false}},
+                               QJsonObject{{"id", "EXP-9"},
+                                           {"title", "Mail service"},
+                                           {"amount", 1180},
+                                           {"due", "2026-12-15"},
+                                           {"late", true}}}},
+            {"services",
+             QJsonArray{offered("khata", "NUVORA Khata", "Business apps", 149, "a month", 1204,
+                                "live", "Live", 12.5, true, true),
+                        offered("vaastu", "Vaastu Plan", "Vaastu", 999, "a plan", 0, "ready",
+                                "Ready", 15, true, false),
+                        offered("sites", "Shop websites", "Business apps", 299, "a month", 42,
+                                "development", "In development", 10, true, false),
+                        offered("hub", "NUVORA Hub", "Free apps", 0, "", 5310, "live", "Live", 0,
+                                false, true)}},
+            {"standard_pct", 10},
+            {"recent", QJsonArray{QJsonObject{{"title", "Bigger server for the festival"},
+                                              {"cost_monthly", 1800},
+                                              {"status_label", "Approved"},
+                                              {"note", "Till 15 January only"}}}},
+            {"log", QJsonArray{QJsonObject{{"title", "Renewed the TLS certificate"},
+                                           {"kind", "Security"},
+                                           {"by", "admin"},
+                                           {"at", "2026-12-16 22:10"}}}}};
+        m_server->on(kChairman, Answer::json(json(reply)));
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+            setLang(lang);
+            signInOwner();
+            AdminScreen *screen = nullptr;
+            auto console = open(&screen);
+            screen->home()->showTab(adminTabIndex(QStringLiteral("chairman")));
+            auto *loaded = qobject_cast<Loaded *>(screen->home()->currentContent());
+            QTRY_COMPARE(loaded->loader()->shownStatus(), PageStatus::Ready);
+            QTest::qWait(100);
+            const QDir out(dir);
+            QVERIFY(console->grab().save(
+                out.filePath(QStringLiteral("screenshot-admin-chairman-%1.png").arg(lang))));
+            // Further down: the catalogue with its switches.
+            auto *scroll = loaded->findChild<QScrollArea *>(QStringLiteral("admin-loaded-scroll"));
+            QWidget *catalogue =
+                loaded->findChild<QLabel *>(QStringLiteral("admin-catalogue-title"));
+            scroll->verticalScrollBar()->setValue(catalogue->mapTo(scroll->widget(), QPoint()).y() -
+                                                  12);
+            QTest::qWait(50);
+            QVERIFY(console->grab().save(out.filePath(
+                QStringLiteral("screenshot-admin-chairman-catalogue-%1.png").arg(lang))));
+            // The note of a refusal, which cannot be sent empty.
+            loaded->findChild<QPushButton *>(QStringLiteral("admin-decide-reject"))->click();
+            QWidget *dialog = nullptr;
+            QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
+            QTest::qWait(50);
+            QVERIFY(dialog->grab().save(
+                out.filePath(QStringLiteral("screenshot-admin-chairman-note-%1.png").arg(lang))));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            adminApi().signOut();
+        }
+        setLang(QStringLiteral("en"));
     }
 };
 

@@ -69,6 +69,19 @@ QFrame *rowCard(const QString &name, QWidget *row)
     return box;
 }
 
+// Cards one under the other, a little apart, as one child of a section.
+QList<QWidget *> spaced(const QList<QWidget *> &cards)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    for (QWidget *card : cards) {
+        column->addWidget(card);
+    }
+    return {holder};
+}
+
 QWidget *plainRow(const QString &title, std::function<QString()> subtitle)
 {
     return listRow(
@@ -86,7 +99,10 @@ QCoro::Task<> noteThenAct(QWidget *from, QString title, QString hint, bool requi
     if (!typed || !tab) {
         co_return;
     }
-    co_await act(tab, action(*typed), std::move(reload), t(fallback));
+    // Named first: a temporary inside a co_await expression is not safe with GCC 12.
+    Action send = action(*typed);
+    const QString report = t(fallback);
+    co_await act(tab, std::move(send), std::move(reload), report);
 }
 
 void startNoteThenAct(QWidget *from, const QString &title, const QString &hint, bool required,
@@ -423,8 +439,7 @@ QString logLine(const QJsonObject &entry)
 
 QCoro::Task<std::optional<QString>> note(QWidget *from, QString title, QString hint, bool required)
 {
-    // Built before the wait: a temporary inside a co_await expression is not safe with every
-    // compiler.
+    // Built before the wait: a temporary inside a co_await expression is not safe with GCC 12.
     const QString shownHint = hint.isEmpty() ? t(QStringLiteral("Your note")) : hint;
     const std::optional<QString> typed =
         co_await dialogs::askLines(from, std::move(title), shownHint);
@@ -486,7 +501,7 @@ QWidget *chairmanView(const QJsonObject &reply, Reload reload)
             return counted(QStringLiteral("🧰 "), QStringLiteral("Waiting for your decision"),
                            waitingCount);
         },
-        waiting));
+        spaced(waiting)));
 
     if (!due.isEmpty()) {
         QList<QWidget *> renewals;
@@ -497,7 +512,7 @@ QWidget *chairmanView(const QJsonObject &reply, Reload reload)
             [] {
                 return QStringLiteral("⏰ ") + t(QStringLiteral("Renewals due in the next 14 days"));
             },
-            renewals));
+            spaced(renewals)));
     }
 
     QList<QWidget *> ready;
@@ -512,7 +527,7 @@ QWidget *chairmanView(const QJsonObject &reply, Reload reload)
                 return QStringLiteral("🚦 ") +
                        t(QStringLiteral("Ready — waiting for you to switch on"));
             },
-            ready));
+            spaced(ready)));
     }
 
     QLabel *catalogue = hud::liveLabel(
@@ -531,7 +546,7 @@ QWidget *chairmanView(const QJsonObject &reply, Reload reload)
             rows.append(serviceCard(service, standard, reload));
         }
         const QString name = group;
-        column->addWidget(section([name] { return t(name); }, rows));
+        column->addWidget(section([name] { return t(name); }, spaced(rows)));
     }
     column->addWidget(smallText(QStringLiteral(
         "Press and hold a service to set its affiliate commission (empty = the standard rate).")));
