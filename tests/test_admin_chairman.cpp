@@ -507,6 +507,27 @@ private slots:
         QCOMPARE(reads, 1);
     }
 
+    // A language change re-reads every text in place: figures, titles, lines and the switch.
+    void languageChangeRetranslatesInPlace()
+    {
+        initI18n(); // the packaged catalogue
+        std::unique_ptr<QWidget> view(admin::chairmanView(
+            {{"services", QJsonArray{service("a", "Courses", "live", true)}}}, {}));
+        setLang(QStringLiteral("hi"));
+        QCOMPARE(view->findChild<StatCard *>()->labelView()->text(),
+                 t(QStringLiteral("Spent this month")).toUpper());
+        QCOMPARE(texts(view.get(), QStringLiteral("admin-section-title")).value(0),
+                 QStringLiteral("🧰 ") + t(QStringLiteral("Waiting for your decision")) +
+                     QStringLiteral(" (0)"));
+        QVERIFY(texts(view.get(), QStringLiteral("admin-row-subtitle"))
+                    .value(0)
+                    .contains(t(QStringLiteral("Affiliate commission"))));
+        QCOMPARE(view->findChild<HudSwitch *>()->accessibleName(),
+                 t(QStringLiteral("On sale")) + QStringLiteral(": a service"));
+        QVERIFY(t(QStringLiteral("On sale")) != QStringLiteral("On sale"));
+        setLang(QStringLiteral("en"));
+    }
+
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
     void screenshots()
     {
