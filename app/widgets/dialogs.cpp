@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QQueue>
@@ -203,6 +204,33 @@ QCoro::Task<bool> finished(QDialog *dialog)
     co_return co_await Finished(dialog) == QDialog::Accepted;
 }
 
+namespace {
+
+// Opens a dialog whose answer is the text of `field` (its user property: a line's text, a
+// note's plain text) and waits: the text when "yes" closed it, else nothing.
+QCoro::Task<std::optional<QString>> textAnswer(QPointer<KitDialog> dialog, QWidget *field)
+{
+    const QMetaProperty text = field->metaObject()->userProperty();
+    dialog->openWith([d = dialog.data(), field, text](const Answer &answer) {
+        if (answer.kind == Answer::Kind::Text) {
+            text.write(field, answer.text);
+        }
+        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
+        ok ? d->accept() : d->reject();
+    });
+    const bool accepted = co_await finished(dialog);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    dialog->deleteLater();
+    if (!accepted) {
+        co_return std::nullopt;
+    }
+    co_return text.read(field).toString();
+}
+
+} // namespace
+
 QDate clampDate(QDate date, QDate first, QDate last)
 {
     if (!date.isValid() || date < first) {
@@ -244,22 +272,7 @@ QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QStrin
     dialog->addContent(field);
     dialog->finishWith(QStringLiteral("OK"), QStringLiteral("Cancel"));
     field->setFocus();
-    dialog->openWith([d = dialog.data(), field](const Answer &answer) {
-        if (answer.kind == Answer::Kind::Text) {
-            field->setText(answer.text);
-        }
-        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
-        ok ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    dialog->deleteLater();
-    if (!accepted) {
-        co_return std::nullopt;
-    }
-    co_return field->text();
+    co_return co_await textAnswer(dialog, field);
 }
 
 QCoro::Task<std::optional<QString>> askLines(QWidget *from, QString title, QString hint,
@@ -275,22 +288,7 @@ QCoro::Task<std::optional<QString>> askLines(QWidget *from, QString title, QStri
     dialog->addContent(field);
     dialog->finishWith(yes, no);
     field->setFocus();
-    dialog->openWith([d = dialog.data(), field](const Answer &answer) {
-        if (answer.kind == Answer::Kind::Text) {
-            field->setPlainText(answer.text);
-        }
-        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
-        ok ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    dialog->deleteLater();
-    if (!accepted) {
-        co_return std::nullopt;
-    }
-    co_return field->toPlainText();
+    co_return co_await textAnswer(dialog, field);
 }
 
 QCoro::Task<std::optional<QMap<QString, QString>>>

@@ -3,8 +3,6 @@
 
 #include <QHttpServer>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QUrl>
 #include <cmath>
 #include <memory>
 
@@ -116,31 +114,6 @@ Desk sampleDesk()
     return d;
 }
 
-QJsonObject bodyOf(const QHttpServerRequest &request)
-{
-    return QJsonDocument::fromJson(request.body()).object();
-}
-
-QString decoded(const QString &segment)
-{
-    return QUrl::fromPercentEncoding(segment.toUtf8());
-}
-
-qsizetype findBy(const QJsonArray &list, const QString &key, const QString &value)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list.at(i).toObject().value(key).toString() == value) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-QHttpServerResponse refused(const QString &error, Status status)
-{
-    return jsonReply({{QStringLiteral("error"), error}}, status);
-}
-
 QString pctText(double pct)
 {
     return pct == std::floor(pct) ? QString::number(qint64(pct)) : QString::number(pct, 'f', 2);
@@ -154,7 +127,7 @@ QHttpServerResponse decide(Desk &desk, const QString &id, const QString &action,
     if (!outcomes.contains(action)) {
         return refused(QStringLiteral("Unknown decision."), Status::BadRequest);
     }
-    const qsizetype at = findBy(desk.pending, QStringLiteral("id"), id);
+    const qsizetype at = findEntry(desk.pending, QStringLiteral("id"), id);
     if (at < 0) {
         return refused(QStringLiteral("This request was already decided."), Status::Conflict);
     }
@@ -178,7 +151,7 @@ QHttpServerResponse decide(Desk &desk, const QString &id, const QString &action,
 
 QHttpServerResponse expense(Desk &desk, const QString &id, const QString &action)
 {
-    const qsizetype at = findBy(desk.due, QStringLiteral("id"), id);
+    const qsizetype at = findEntry(desk.due, QStringLiteral("id"), id);
     if (at < 0) {
         return refused(QStringLiteral("No such renewal."), Status::NotFound);
     }
@@ -200,8 +173,8 @@ QHttpServerResponse expense(Desk &desk, const QString &id, const QString &action
 
 QHttpServerResponse switchService(Desk &desk, const QJsonObject &body)
 {
-    const qsizetype at =
-        findBy(desk.services, QStringLiteral("key"), body.value(QStringLiteral("key")).toString());
+    const qsizetype at = findEntry(desk.services, QStringLiteral("key"),
+                                   body.value(QStringLiteral("key")).toString());
     if (at < 0) {
         return refused(QStringLiteral("No such service."), Status::NotFound);
     }
@@ -227,8 +200,8 @@ QHttpServerResponse switchService(Desk &desk, const QJsonObject &body)
 
 QHttpServerResponse setCommission(Desk &desk, const QJsonObject &body)
 {
-    const qsizetype at =
-        findBy(desk.services, QStringLiteral("key"), body.value(QStringLiteral("key")).toString());
+    const qsizetype at = findEntry(desk.services, QStringLiteral("key"),
+                                   body.value(QStringLiteral("key")).toString());
     if (at < 0) {
         return refused(QStringLiteral("No such service."), Status::NotFound);
     }

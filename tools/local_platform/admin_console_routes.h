@@ -2,10 +2,23 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QString>
 #include <functional>
 #include <optional>
 
 class QHttpServer;
+class QJsonArray;
+
+// What the console's route files share.
+// The request's body as a JSON object (empty when it is none).
+QJsonObject bodyOf(const QHttpServerRequest &request);
+// A path segment as the app percent-encoded it, decoded.
+QString decoded(const QString &segment);
+// The index of the entry of `list` whose `key` reads as `id` (a number in decimal), or -1.
+qsizetype findEntry(const QJsonArray &list, const QString &key, const QString &id);
+// A refusal: {"error": error} with the status.
+QHttpServerResponse refused(const QString &error, QHttpServerResponse::StatusCode status);
 
 // The check every console request passes first: a reply when the request is refused.
 using AdminGuard =
