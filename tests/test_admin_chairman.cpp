@@ -2,6 +2,7 @@
 #include "theme/palette.h"
 
 #include <QContextMenuEvent>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -505,6 +506,30 @@ private slots:
             reads += request.method == "GET" ? 1 : 0;
         }
         QCOMPARE(reads, 1);
+    }
+
+    // A note answered after the owner moved to another tab sends nothing.
+    void noteAnsweredAfterTheTabWentSendsNothing()
+    {
+        signInOwner();
+        m_server->on(kChairman, Answer::json(json({{"pending", QJsonArray{request("5")}}})));
+        m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
+        AdminScreen *screen = nullptr;
+        auto console = open(&screen);
+        screen->home()->showTab(adminTabIndex(QStringLiteral("chairman")));
+        auto *loaded = qobject_cast<Loaded *>(screen->home()->currentContent());
+        QTRY_COMPARE(loaded->loader()->shownStatus(), PageStatus::Ready);
+        loaded->findChild<QPushButton *>(QStringLiteral("admin-decide-reject"))->click();
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
+        screen->home()->showTab(adminTabIndex(QStringLiteral("messages")));
+        dialog->findChild<QPlainTextEdit *>(QStringLiteral("dialog-field"))
+            ->setPlainText(QStringLiteral("Too dear"));
+        dialog->findChild<QPushButton *>(QStringLiteral("dialog-yes"))->click();
+        QTest::qWait(50);
+        for (const ScriptedServer::Request &sent : posts()) {
+            QVERIFY2(!sent.target.contains("/chairman/"), sent.target.constData());
+        }
     }
 
     // A language change re-reads every text in place: figures, titles, lines and the switch.
