@@ -121,10 +121,19 @@ protected:
             !coro_test::waitFor(adminApi().signIn(QStringLiteral("owner"), QStringLiteral("p"))));
     }
 
+    // The notice at the foot of the shown window (top-level widgets come in no set order, and
+    // a closed menu is one of them).
     QString noticeText()
     {
-        NoticeBar *bar = NoticeHost::of(QApplication::topLevelWidgets().value(0))->current();
-        return bar ? bar->textView()->text() : QString();
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->windowType() == Qt::Popup) {
+                continue;
+            }
+            if (NoticeBar *bar = NoticeHost::of(window)->current()) {
+                return bar->textView()->text();
+            }
+        }
+        return {};
     }
 
     void setUp()

@@ -14,11 +14,13 @@
 #include "widgets/hud_button.h"
 #include "widgets/json_table_model.h"
 #include "widgets/loader_view.h"
+#include "widgets/long_press.h"
 #include "widgets/progress_ring.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -623,6 +626,88 @@ private slots:
         got = coro_test::waitFor(
             dialogs::askText(nullptr, QStringLiteral("Note"), {}, QStringLiteral("kept")));
         QCOMPARE(got, std::optional<QString>(QStringLiteral("kept")));
+    }
+
+    // A note is typed over several lines: Enter starts a line, Ctrl+Enter answers yes, Escape
+    // answers nothing.
+    void askLinesWithTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<std::optional<QString>>("got");
+        QTest::newRow("Ctrl+Enter") << false << std::optional<QString>(QStringLiteral("a\nb"));
+        QTest::newRow("Escape") << true << std::optional<QString>();
+    }
+    void askLinesWithTheKeyboard()
+    {
+        QFETCH(bool, escape);
+        QFETCH(std::optional<QString>, got);
+        AppFixture app;
+        QWidget window;
+        window.show();
+        QTimer::singleShot(0, [escape] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto *field = dialog->findChild<QPlainTextEdit *>(QStringLiteral("dialog-field"));
+            QCOMPARE(dialog->focusWidget(), field);
+            QCOMPARE(field->placeholderText(), QStringLiteral("Your note"));
+            QTest::keyClicks(field, QStringLiteral("a"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClicks(field, QStringLiteral("b"));
+            QTest::keyClick(field, escape ? Qt::Key_Escape : Qt::Key_Return,
+                            escape ? Qt::NoModifier : Qt::ControlModifier);
+        });
+        const auto typed = coro_test::waitFor(
+            dialogs::askLines(&window, QStringLiteral("Approve"), QStringLiteral("Your note")));
+        QCOMPARE(typed, got);
+        QCOMPARE(dialogs::lastShownForTest().kind, QStringLiteral("askLines"));
+    }
+
+    // Only a press held in place counts; the keyboard reaches the same from the view itself.
+    void longPress_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held") << "hold" << true;
+        QTest::newRow("clicked") << "click" << false;
+        QTest::newRow("dragged away") << "drag" << false;
+        QTest::newRow("menu key") << "menu" << true;
+        QTest::newRow("Enter") << "enter" << true;
+        QTest::newRow("Enter in a child") << "child" << false;
+    }
+    void longPress()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, held);
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(30);
+        QWidget view;
+        auto *child = new QPushButton(QStringLiteral("Inside"), &view);
+        view.resize(200, 100);
+        int calls = 0;
+        longpress::attach(&view, [&calls] { ++calls; });
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QCOMPARE(view.focusPolicy(), Qt::StrongFocus);
+        const QPoint at(150, 80);
+        if (how == QLatin1String("hold") || how == QLatin1String("click")) {
+            QTest::mousePress(&view, Qt::LeftButton, {}, at);
+            if (how == QLatin1String("hold")) {
+                QTRY_COMPARE(calls, 1);
+            }
+            QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
+        } else if (how == QLatin1String("drag")) {
+            QTest::mousePress(&view, Qt::LeftButton, {}, at);
+            QTest::mouseMove(&view, at - QPoint(60, 40));
+        } else if (how == QLatin1String("menu")) {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4));
+            QApplication::sendEvent(&view, &event);
+        } else {
+            QWidget *target = how == QLatin1String("child") ? child : &view;
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+        }
+        QTest::qWait(80);
+        QCOMPARE(calls, held ? 1 : 0);
+        QGuiApplication::styleHints()->setMousePressAndHoldInterval(-1);
     }
 
     void dateIsKeptWithinItsBounds_data()

@@ -32,16 +32,24 @@ QString dot()
     return QStringLiteral(" · ");
 }
 
+QString decimal(double number)
+{
+    if (!std::isfinite(number)) {
+        return QStringLiteral("0");
+    }
+    // Checked before the cast: a larger value does not fit and would print hundreds of digits.
+    if (std::fabs(number) >= 1e15) {
+        return QString::number(number, 'g', 6);
+    }
+    if (number == std::floor(number)) {
+        return QString::number(static_cast<qint64>(number));
+    }
+    return QString::number(number, 'f', 2);
+}
+
 QString inr(double amount)
 {
-    const QString rupee = QStringLiteral("₹");
-    if (!std::isfinite(amount)) {
-        return rupee + QStringLiteral("0");
-    }
-    if (amount == std::floor(amount) && std::fabs(amount) < 1e15) {
-        return rupee + QString::number(static_cast<qint64>(amount));
-    }
-    return rupee + QString::number(amount, 'f', 2);
+    return QStringLiteral("₹") + decimal(amount);
 }
 
 QString shown(const QString &serverText)
@@ -116,6 +124,12 @@ QCoro::Task<> act(QWidget *from, Action action, std::function<void()> onDone, QS
     if (succeeded && tab && onDone) {
         onDone();
     }
+}
+
+void startAct(QWidget *from, Action action, std::function<void()> onDone, QString fallback)
+{
+    QCoro::connect(act(from, std::move(action), std::move(onDone), std::move(fallback)), from,
+                   [] {});
 }
 
 QCoro::Task<> confirmThenAct(QWidget *from, QString title, QString body, Action action,
@@ -261,6 +275,7 @@ void Loaded::render()
 }
 
 #include "widgets/empty_state.h"
+#include "widgets/hud_button.h"
 #include "widgets/icons.h"
 
 #include <QFrame>
@@ -269,6 +284,25 @@ void Loaded::render()
 #include <QToolButton>
 
 namespace admin {
+
+QLabel *smallText(const QString &english, const QString &name)
+{
+    QLabel *label = hud::liveLabel(
+        HudText::BodySmall, [english] { return t(english); }, name);
+    label->setWordWrap(true);
+    return label;
+}
+
+QString counted(const QString &emoji, const QString &english, qsizetype count)
+{
+    return emoji + t(english) + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")");
+}
+
+HudButton *liveButton(HudButton *button, const QString &english)
+{
+    retranslate::bind(button, [button, english] { hud::setButtonText(button, t(english)); });
+    return button;
+}
 
 QWidget *listRow(QWidget *leading, std::function<QString()> title,
                  std::function<QString()> subtitle, QWidget *trailing, int titleLines,

@@ -23,8 +23,12 @@ QString consoleTitle();
 // The separator between the pieces of a row's line.
 QString dot();
 
-// "₹" and the amount: no decimals when it is whole, exactly two (rounded) otherwise, never a
-// grouping separator.
+// A number as the console writes amounts and percentages: no decimals when it is whole,
+// exactly two (rounded) otherwise, never a grouping separator. Beyond what any amount reaches
+// (10^15) it is written short with an exponent; what is no number is 0.
+QString decimal(double number);
+
+// "₹" and the amount written by `decimal`.
 QString inr(double amount);
 
 // A server text as the console shows it: made readable, then looked up through `t` (a status
@@ -58,6 +62,9 @@ using Action = std::function<QCoro::Task<QJsonObject>()>;
 // one, else `fallback` (already translated); then `onDone`, unless `from` went away meanwhile.
 // A refused action reports the server's text and does not call `onDone`.
 QCoro::Task<> act(QWidget *from, Action action, std::function<void()> onDone, QString fallback);
+
+// The same, started from a button press (nothing awaits it).
+void startAct(QWidget *from, Action action, std::function<void()> onDone, QString fallback);
 
 // Asks first; on "yes", while `from` is still shown, acts.
 QCoro::Task<> confirmThenAct(QWidget *from, QString title, QString body, Action action,
@@ -110,11 +117,22 @@ private:
     bool m_built = false;
 };
 
+class HudButton;
 class QFrame;
 class QLabel;
 class QToolButton;
 
 namespace admin {
+
+// A small text from its English key, wrapped, looked up again on every language change;
+// `name` is its object name.
+QLabel *smallText(const QString &english, const QString &name = {});
+
+// A title with a count: the emoji, the English title in the language and " (" count ")".
+QString counted(const QString &emoji, const QString &english, qsizetype count);
+
+// The button, its English label looked up again on every language change.
+HudButton *liveButton(HudButton *button, const QString &english);
 
 // A compact row: a leading view (an icon label, or stars), the title over the subtitle (both
 // re-read on a language change; each wraps up to its number of lines) and an optional

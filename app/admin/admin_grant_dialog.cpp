@@ -52,12 +52,6 @@ QWidget *labelled(const QString &english, QWidget *field, const QString &english
     return box;
 }
 
-QLabel *smallNote(const QString &english, const QString &name)
-{
-    return hud::liveLabel(
-        HudText::BodySmall, [english] { return t(english); }, name);
-}
-
 QLineEdit *numberField(const QString &name, const QString &text)
 {
     auto *field = new QLineEdit(text);
@@ -127,7 +121,7 @@ GrantForm::GrantForm(QJsonObject apps, QDate today, QWidget *parent)
       m_note(new QLineEdit), m_from(hud::outlinedButton({}, QStringLiteral("calendar_today"))),
       m_scopeBlock(new QWidget), m_scope(new SegmentedButtons), m_chipBox(new QWidget),
       m_chipFlow(new FlowLayout(m_chipBox, 6, 4)),
-      m_discountNote(smallNote(
+      m_discountNote(smallText(
           QStringLiteral("A discount lowers their monthly price for the whole app while it lasts."),
           QStringLiteral("grant-discount-note")))
 {
@@ -208,7 +202,7 @@ GrantForm::GrantForm(QJsonObject apps, QDate today, QWidget *parent)
     column->addWidget(labelled(QStringLiteral("Note (only you see it)"), m_note));
     column->addSpacing(8);
     column->addWidget(
-        smallNote(QStringLiteral("You can stop it at any time without giving a reason."),
+        smallText(QStringLiteral("You can stop it at any time without giving a reason."),
                   QStringLiteral("grant-stop-note")));
     column->addStretch(1);
 

@@ -28,6 +28,8 @@ const QList<AdminTab> &adminTabs()
     static const QList<AdminTab> tabs = {
         {QStringLiteral("overview"), QStringLiteral("Overview"), QStringLiteral("dashboard"),
          &admin::overviewTab},
+        {QStringLiteral("chairman"), QStringLiteral("Chairman"),
+         QStringLiteral("workspace_premium"), &admin::chairmanTab},
         {QStringLiteral("approvals"), QStringLiteral("Approvals"), QStringLiteral("how_to_reg"),
          &admin::approvalsTab},
         {QStringLiteral("people"), QStringLiteral("People"), QStringLiteral("group"),

@@ -6,15 +6,20 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
 
 #include "admin/admin_blocks.h"
 #include "admin/admin_rows.h"
+#include "admin/admin_rules.h"
 class QVBoxLayout;
+class StatCard;
 
 // The operations tabs of the console. Each gives a new view that reads its data at once.
 namespace admin {
 
 QWidget *overviewTab();
+QWidget *chairmanTab();
 QWidget *approvalsTab();
 QWidget *peopleTab();
 QWidget *storesTab();
@@ -28,6 +33,7 @@ QWidget *appAccessTab();
 // The content of each tab for one reply (the loader's builder); `reload` reads again.
 using Reload = std::function<void()>;
 QWidget *overviewView(const QJsonObject &reply, Reload reload);
+QWidget *chairmanView(const QJsonObject &reply, Reload reload);
 QWidget *approvalsView(const QJsonObject &reply, Reload reload);
 QWidget *peopleView(const QJsonObject &reply, Reload reload);
 QWidget *storesView(const QJsonObject &reply, Reload reload);
@@ -52,6 +58,34 @@ QList<RowChoice> vendorChoices(const QJsonObject &vendor);
 // "★" as many times as the rating says (none for a rating that is no positive number).
 QString stars(const QJsonValue &rating);
 QString vendorSubtitle(const QJsonObject &vendor);
+
+// A figure of the console as a stat card, its texts looked up again on a language change.
+StatCard *statCard(const OverviewCard &entry);
+
+// The chairman's rules. Texts come out in the language, server labels through `t`.
+// What a request costs: once, then " + " the monthly amount "/month" when there is one.
+QString requestCost(const QJsonObject &request);
+// A percentage from the reply: the number written by `decimal` and "%" (0% when no number).
+QString percent(const QJsonValue &rate);
+// The group whose services have no affiliate commission.
+bool isFreeApp(const QJsonObject &service);
+// A service in development that is off cannot be put on sale; any other can be switched.
+bool canSwitch(const QJsonObject &service);
+// The services by group, the groups in the order they first occur.
+QList<std::pair<QString, QList<QJsonObject>>> serviceGroups(const QList<QJsonObject> &services);
+// The lines under a title: a pending request's cost and kind (and vendor), who asked and
+// when, a service's price, users, stage and commission, a renewal's amount and day, a past
+// decision, a log entry.
+QString requestLine(const QJsonObject &request);
+QString askedLine(const QJsonObject &request);
+QString serviceLine(const QJsonObject &service);
+QString renewalLine(const QJsonObject &renewal);
+QString decidedLine(const QJsonObject &request);
+QString logLine(const QJsonObject &entry);
+// The note dialog: the text trimmed on "Yes, do it"; nothing on "Back", nor for an empty
+// note that is required. An empty hint shows "Your note".
+QCoro::Task<std::optional<QString>> note(QWidget *from, QString title, QString hint = {},
+                                         bool required = false);
 
 // How a row of each long list looks (admin_rows.h): texts, icon, and its switch or menu.
 RowLook accountLook(const QJsonObject &user);

@@ -146,12 +146,6 @@ QWidget *levelsBlock(const QList<QJsonObject> &levels, const QJsonObject &apps)
     return block;
 }
 
-QLabel *smallLine(const QString &english)
-{
-    return line(
-        HudText::BodySmall, [english] { return t(english); }, QStringLiteral("admin-none"));
-}
-
 } // namespace
 
 QString appName(const QJsonObject &apps, const QString &id)
@@ -255,9 +249,10 @@ QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &q
     const QJsonObject apps = reply::objectOrEmpty(reply.value(QStringLiteral("apps")));
     QList<QWidget *> blocks;
     if (query.isEmpty()) {
-        QLabel *hint = smallLine(QStringLiteral(
-            "Search a customer of the course store to give a discount or free access."));
-        hint->setObjectName(QStringLiteral("admin-access-hint"));
+        QLabel *hint = smallText(
+            QStringLiteral(
+                "Search a customer of the course store to give a discount or free access."),
+            QStringLiteral("admin-access-hint"));
         hint->setContentsMargins(0, 0, 0, 12);
         blocks.append(hint);
     } else {
@@ -266,7 +261,8 @@ QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &q
             found.append(customerCard(customer, apps, reload));
         }
         if (found.isEmpty()) {
-            found.append(smallLine(QStringLiteral("No customer found.")));
+            found.append(
+                smallText(QStringLiteral("No customer found."), QStringLiteral("admin-none")));
         }
         blocks.append(
             section([] { return QStringLiteral("🔎 ") + t(QStringLiteral("Customers")); }, found));
@@ -277,7 +273,7 @@ QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &q
         running.append(grantCard(grant, apps, reload));
     }
     if (running.isEmpty()) {
-        running.append(smallLine(QStringLiteral("None running.")));
+        running.append(smallText(QStringLiteral("None running."), QStringLiteral("admin-none")));
     }
     blocks.append(section(
         [] { return QStringLiteral("🎁 ") + t(QStringLiteral("Discounts and free access")); },
@@ -299,7 +295,7 @@ QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &q
             QStringLiteral("admin-subscriber")));
     }
     if (paying.isEmpty()) {
-        paying.append(smallLine(QStringLiteral("None yet.")));
+        paying.append(smallText(QStringLiteral("None yet."), QStringLiteral("admin-none")));
     }
     blocks.append(section(
         [] { return QStringLiteral("💳 ") + t(QStringLiteral("Paying subscribers")); }, paying));

@@ -33,6 +33,8 @@ std::optional<QColor> accentColor(Accent accent)
     return std::nullopt;
 }
 
+} // namespace
+
 StatCard *statCard(const OverviewCard &entry)
 {
     const auto caption = [entry] {
@@ -53,8 +55,6 @@ StatCard *statCard(const OverviewCard &entry)
     });
     return card;
 }
-
-} // namespace
 
 QWidget *overviewView(const QJsonObject &reply, Reload)
 {

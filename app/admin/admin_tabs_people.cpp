@@ -24,13 +24,6 @@ namespace admin {
 
 namespace {
 
-// A button whose English label is looked up again on every language change.
-HudButton *liveButton(HudButton *button, const QString &english)
-{
-    retranslate::bind(button, [button, english] { hud::setButtonText(button, t(english)); });
-    return button;
-}
-
 QWidget *approvalCard(const QJsonObject &member, Reload reload)
 {
     QFrame *box = hud::cardFrame(QStringLiteral("admin-approval"));

@@ -27,18 +27,6 @@ namespace {
 
 constexpr int kShownRows = 15;
 
-QString counted(const QString &emoji, const QString &english, qsizetype count)
-{
-    return emoji + t(english) + QStringLiteral(" (") + QString::number(count) + QStringLiteral(")");
-}
-
-QLabel *smallText(const QString &english)
-{
-    QLabel *label = hud::liveLabel(HudText::BodySmall, [english] { return t(english); });
-    label->setWordWrap(true);
-    return label;
-}
-
 // A text button that opens a page of the admin website in the browser.
 QWidget *websiteButton(const QString &english, const QString &icon, const QString &path)
 {

@@ -11,8 +11,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QQueue>
 #include <QScrollArea>
@@ -157,6 +160,35 @@ private:
     int m_result = QDialog::Rejected;
 };
 
+// The field of a note: Tab moves on, Ctrl+Enter answers as the default button does (Enter
+// alone starts a new line).
+class NoteEdit final : public QPlainTextEdit
+{
+public:
+    explicit NoteEdit(QDialog *dialog) : m_dialog(dialog)
+    {
+        setTabChangesFocus(true);
+        setInputMethodHints(Qt::ImhMultiLine);
+        // Up to three lines are in sight; a longer note scrolls.
+        const int lines = fontMetrics().lineSpacing() * 3;
+        setFixedHeight(lines + int(document()->documentMargin() * 2) + frameWidth() * 2 + 4);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (enter && event->modifiers().testFlag(Qt::ControlModifier)) {
+            m_dialog->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+
+private:
+    QDialog *m_dialog;
+};
+
 QLabel *bodyLabel(const QString &body)
 {
     auto *label = new QLabel(body);
@@ -227,6 +259,33 @@ QCoro::Task<bool> finished(QDialog *dialog)
     co_return co_await Finished(dialog) == QDialog::Accepted;
 }
 
+namespace {
+
+// Opens a dialog whose answer is the text of `field` (its user property: a line's text, a
+// note's plain text) and waits: the text when "yes" closed it, else nothing.
+QCoro::Task<std::optional<QString>> textAnswer(QPointer<KitDialog> dialog, QWidget *field)
+{
+    const QMetaProperty text = field->metaObject()->userProperty();
+    dialog->openWith([d = dialog.data(), field, text](const Answer &answer) {
+        if (answer.kind == Answer::Kind::Text) {
+            text.write(field, answer.text);
+        }
+        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
+        ok ? d->accept() : d->reject();
+    });
+    const bool accepted = co_await finished(dialog);
+    if (!dialog) {
+        co_return std::nullopt;
+    }
+    dialog->deleteLater();
+    if (!accepted) {
+        co_return std::nullopt;
+    }
+    co_return text.read(field).toString();
+}
+
+} // namespace
+
 QDate clampDate(QDate date, QDate first, QDate last)
 {
     if (!date.isValid() || date < first) {
@@ -268,22 +327,23 @@ QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QStrin
     dialog->addContent(field);
     dialog->finishWith(QStringLiteral("OK"), QStringLiteral("Cancel"));
     field->setFocus();
-    dialog->openWith([d = dialog.data(), field](const Answer &answer) {
-        if (answer.kind == Answer::Kind::Text) {
-            field->setText(answer.text);
-        }
-        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
-        ok ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    dialog->deleteLater();
-    if (!accepted) {
-        co_return std::nullopt;
-    }
-    co_return field->text();
+    co_return co_await textAnswer(dialog, field);
+}
+
+QCoro::Task<std::optional<QString>> askLines(QWidget *from, QString title, QString hint,
+                                             KitText text, QString yes, QString no)
+{
+    lastShown() = {QStringLiteral("askLines"), title, hint, {}, {}, {}};
+    QPointer<KitDialog> dialog = new KitDialog(from, title, text);
+    dialog->setObjectName(QStringLiteral("dialog-lines"));
+    auto *field = new NoteEdit(dialog);
+    field->setObjectName(QStringLiteral("dialog-field"));
+    field->setPlaceholderText(hint);
+    field->setAccessibleName(hint.isEmpty() ? title : hint);
+    dialog->addContent(field);
+    dialog->finishWith(yes, no);
+    field->setFocus();
+    co_return co_await textAnswer(dialog, field);
 }
 
 QCoro::Task<std::optional<QMap<QString, QString>>>

@@ -31,6 +31,13 @@ QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText te
 QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QString label,
                                             QString initial = {}, KitText text = &t);
 
+// A note of a few lines: a multi-line field (Enter starts a new line, Ctrl+Enter answers `yes`)
+// showing up to three lines, with `hint` shown while it is empty; gives the text as typed.
+QCoro::Task<std::optional<QString>> askLines(QWidget *from, QString title, QString hint,
+                                             KitText text = &t,
+                                             QString yes = QStringLiteral("Yes, do it"),
+                                             QString no = QStringLiteral("Back"));
+
 // One field of askFields: its key, its label as shown and the keyboard it wants (a phone
 // number's digits, an e-mail address).
 struct Field
@@ -92,7 +99,7 @@ int pendingAnswersForTest();
 // What the last dialog showed.
 struct Shown
 {
-    QString kind; // "confirm", "askText", "pickDate", "askFields", "askWith"
+    QString kind; // "confirm", "askText", "askLines", "pickDate", "askFields", "askWith"
     QString title;
     QString body;
     QDate first;

@@ -114,6 +114,7 @@ const QHash<QString, char32_t> &codepoints()
         {QStringLiteral("flag"), 0xe153},
         {QStringLiteral("note"), 0xe06f},
         {QStringLiteral("autorenew"), 0xe863},
+        {QStringLiteral("calendar_month"), 0xebcc},
     };
     return table;
 }

@@ -28,10 +28,15 @@ QLabel *liveLabel(HudText role, std::function<QString()> text, const QString &ob
 QLabel *errorLabel(HudText role, const QString &objectName)
 {
     QLabel *label = plainLabel(role, {}, objectName);
+    setErrorColor(label);
+    return label;
+}
+
+void setErrorColor(QLabel *label)
+{
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color(HudColor::Red));
     label->setPalette(palette);
-    return label;
 }
 
 QLabel *iconLabel(const QString &icon, const QColor &color, int size)

@@ -22,6 +22,9 @@ QLabel *liveLabel(HudText role, std::function<QString()> text, const QString &ob
 // A plain label in the look's error colour, for a failure or an offline line.
 QLabel *errorLabel(HudText role, const QString &objectName = {});
 
+// Writes a label's text in the look's error colour (as errorLabel does), for a line that warns.
+void setErrorColor(QLabel *label);
+
 // An icon of the icon font as a label in one colour; decoration, with no name of its own.
 QLabel *iconLabel(const QString &icon, const QColor &color, int size = 22);
 

@@ -79,6 +79,41 @@ std::optional<QJsonObject> sample(const QString &path)
     if (path.startsWith(QLatin1String("/app-access"))) {
         return accessSample();
     }
+    if (path == QLatin1String("/chairman")) {
+        // Every kind of control the tab has: decision buttons, renewal buttons, the ready
+        // list's button, switches (one that cannot be moved) and rows that set a commission.
+        const auto service = [](const QString &key, const QString &group, const QString &stage,
+                                bool canSwitch, bool on) {
+            return QJsonObject{
+                {"key", key},          {"name", key},    {"group", group},       {"price", 149},
+                {"unit", "a month"},   {"stage", stage}, {"stage_label", stage}, {"rate_pct", 12.5},
+                {"switch", canSwitch}, {"on", on}};
+        };
+        return QJsonObject{
+            {"expenses", QJsonObject{{"month", 4250}, {"year", 61890.5}, {"running", 3120}}},
+            {"pending", QJsonArray{QJsonObject{{"id", "REQ-31"},
+                                               {"title", "Backups to a second city"},
+                                               {"cost_monthly", 1499},
+                                               {"kind", "Hosting"},
+                                               {"vendor", "CloudNine"},
+                                               {"by", "admin"},
+                                               {"detail", "Nightly copies, kept 30 days."}}}},
+            {"due", QJsonArray{QJsonObject{{"id", "EXP-9"},
+                                           {"title", "Mail service"},
+                                           {"amount", 1180},
+                                           {"due", "2026-12-15"},
+                                           {"late", true}}}},
+            {"services",
+             QJsonArray{service("NUVORA Khata", "Business apps", "live", true, true),
+                        service("Vaastu Plan", "Vaastu", "ready", true, false),
+                        service("Shop websites", "Business apps", "development", true, false),
+                        service("NUVORA Hub", "Free apps", "live", false, true)}},
+            {"standard_pct", 10},
+            {"recent", QJsonArray{QJsonObject{{"title", "Bigger server"},
+                                              {"cost_monthly", 1800},
+                                              {"status_label", "Approved"}}}},
+            {"log", QJsonArray{}}};
+    }
     return QJsonObject{};
 }
 
@@ -95,6 +130,14 @@ QWidget *onStack(QWidget *page)
 QWidget *adminSignInView()
 {
     return onStack(new AdminScreen);
+}
+
+QWidget *adminChairmanView()
+{
+    admin::setCannedReplies(&sample);
+    auto *home = new AdminHome([] {});
+    home->showTab(adminTabIndex(QStringLiteral("chairman")));
+    return onStack(home);
 }
 
 QWidget *adminConsoleView()

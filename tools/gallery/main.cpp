@@ -527,6 +527,12 @@ QList<GalleryView> galleryViews()
                                                                 QStringLiteral("Your answer"));
                                            },
                                            "dialog-ask")},
+        {QStringLiteral("dialog note"), opened(
+                                            [] {
+                                                dialogs::askLines(nullptr, QStringLiteral("Reject"),
+                                                                  QStringLiteral("Your note"));
+                                            },
+                                            "dialog-lines")},
         {QStringLiteral("dialog date"), opened(
                                             [today] {
                                                 dialogs::pickDate(nullptr, QStringLiteral("From"),
@@ -546,6 +552,7 @@ QList<GalleryView> galleryViews()
          }},
         {QStringLiteral("console sign-in"), adminSignInView},
         {QStringLiteral("console"), adminConsoleView},
+        {QStringLiteral("console chairman"), adminChairmanView},
         {QStringLiteral("console app access"), adminAccessView},
         {QStringLiteral("console grant dialog"),
          opened(&openAdminGrantDialog, "dialog-admin-grant")},
@@ -612,6 +619,7 @@ int main(int argc, char *argv[])
     saveElderViews();
     save(adminSignInView(), QStringLiteral("admin_sign_in"), QSize(1280, 720));
     save(adminConsoleView(), QStringLiteral("admin_console"), QSize(1280, 720));
+    save(adminChairmanView(), QStringLiteral("admin_chairman"), QSize(1280, 720));
     return 0;
 }
 #endif

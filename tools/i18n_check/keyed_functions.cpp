@@ -23,6 +23,7 @@ const QList<KeyedFunction> &keyedFunctions()
         // widgets/dialogs: the buttons of a confirmation and of the kit's own dialogs.
         {"confirm", {4, 5}, Lookup::Kit},
         {"askFields", {4, 5}, Lookup::Kit},
+        {"askLines", {4, 5}, Lookup::Kit},
         {"finishWith", {0, 1}, Lookup::Kit},
         // link/kelto_help: a text of the help page, built-in when the table has it.
         {"shownText", {0}, Lookup::BuiltIn},
@@ -36,11 +37,13 @@ const QList<KeyedFunction> &keyedFunctions()
         {"counted", {1}, Lookup::Catalog},
         {"smallText", {0}, Lookup::Catalog},
         {"websiteButton", {0}, Lookup::Catalog},
-        // admin: the grant dialog's labelled fields and notes, the App access tab's small lines.
+        // admin: the grant dialog's labelled fields and its own dialog.
         {"labelled", {0, 2}, Lookup::Catalog},
-        {"smallNote", {0}, Lookup::Catalog},
-        {"smallLine", {0}, Lookup::Catalog},
         {"askWith", {4, 5}, Lookup::Kit},
+        {"rowButton", {3}, Lookup::Catalog},
+        {"spending", {1}, Lookup::Catalog},
+        {"noteThenAct", {6}, Lookup::Catalog},
+        {"startNoteThenAct", {6}, Lookup::Catalog},
     };
     return functions;
 }

@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QHttpServer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QUrl>
 #include <memory>
 
@@ -149,16 +148,6 @@ QString idText(const QJsonValue &value)
     return value.isDouble() ? QString::number(value.toInteger()) : value.toString();
 }
 
-qsizetype findId(const QJsonArray &list, const QString &key, const QString &id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (idText(list.at(i).toObject().value(key)) == id) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 // What the customer has: their own access, with every free grant running today laid over it.
 QJsonObject accessOf(const Access &a, const QJsonObject &customer)
 {
@@ -240,15 +229,10 @@ QJsonObject readOf(const Access &a, const QString &query)
             {"levels", a.levels}};
 }
 
-QHttpServerResponse refused(const QString &error, Status status = Status::BadRequest)
-{
-    return jsonReply({{QStringLiteral("error"), error}}, status);
-}
-
 // Checks a grant request and adds the grant; a refusal says what was wrong.
 std::optional<QHttpServerResponse> grant(Access &a, const QJsonObject &body)
 {
-    const qsizetype who = findId(a.customers, "id", idText(body.value("customer_id")));
+    const qsizetype who = findEntry(a.customers, "id", idText(body.value("customer_id")));
     if (who < 0) {
         return refused(QStringLiteral("No such customer."), Status::NotFound);
     }
@@ -327,8 +311,7 @@ void addAdminAccessRoutes(QHttpServer &server, const AdminGuard &guard)
                      if (auto no = guard(request)) {
                          return std::move(*no);
                      }
-                     const QJsonObject body = QJsonDocument::fromJson(request.body()).object();
-                     if (auto no = grant(*access, body)) {
+                     if (auto no = grant(*access, bodyOf(request))) {
                          return std::move(*no);
                      }
                      return jsonReply({});
@@ -339,8 +322,7 @@ void addAdminAccessRoutes(QHttpServer &server, const AdminGuard &guard)
                      if (auto no = guard(request)) {
                          return std::move(*no);
                      }
-                     const qsizetype at =
-                         findId(access->grants, "id", QUrl::fromPercentEncoding(id.toUtf8()));
+                     const qsizetype at = findEntry(access->grants, "id", decoded(id));
                      if (at < 0) {
                          return refused(QStringLiteral("This grant has already ended."),
                                         Status::NotFound);

@@ -2,10 +2,25 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QString>
 #include <functional>
 #include <optional>
 
 class QHttpServer;
+class QJsonArray;
+
+// What the console's route files share.
+// The request's body as a JSON object (empty when it is none).
+QJsonObject bodyOf(const QHttpServerRequest &request);
+// A path segment as the app percent-encoded it, decoded.
+QString decoded(const QString &segment);
+// The index of the entry of `list` whose `key` reads as `id` (a number in decimal), or -1.
+qsizetype findEntry(const QJsonArray &list, const QString &key, const QString &id);
+// A refusal: {"error": error} with the status.
+QHttpServerResponse
+refused(const QString &error,
+        QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::BadRequest);
 
 // The check every console request passes first: a reply when the request is refused.
 using AdminGuard =
@@ -18,3 +33,7 @@ void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard);
 // The App access tab's customers, grants, subscribers and course levels, over one sample that
 // giving and stopping grants change.
 void addAdminAccessRoutes(QHttpServer &server, const AdminGuard &guard);
+// The Chairman tab: spending, requests waiting for a decision, renewals, the services catalogue
+// with its sale switches and commissions, past decisions and the technical log, over one
+// sample that every decision, renewal, switch and commission changes.
+void addAdminChairmanRoutes(QHttpServer &server, const AdminGuard &guard);

@@ -172,6 +172,8 @@ QJsonObject overviewOf(const Platform &p)
                      {QStringLiteral("load_1m"), 0.37}}}};
 }
 
+} // namespace
+
 QJsonObject bodyOf(const QHttpServerRequest &request)
 {
     return QJsonDocument::fromJson(request.body()).object();
@@ -182,8 +184,7 @@ QString decoded(const QString &segment)
     return QUrl::fromPercentEncoding(segment.toUtf8());
 }
 
-// The index of the entry whose `key` reads as `id`, or -1.
-qsizetype find(const QJsonArray &list, const QString &key, const QString &id)
+qsizetype findEntry(const QJsonArray &list, const QString &key, const QString &id)
 {
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QJsonValue value = list.at(i).toObject().value(key);
@@ -196,12 +197,10 @@ qsizetype find(const QJsonArray &list, const QString &key, const QString &id)
     return -1;
 }
 
-QHttpServerResponse refused(const QString &error, Status status)
+QHttpServerResponse refused(const QString &error, QHttpServerResponse::StatusCode status)
 {
     return jsonReply({{QStringLiteral("error"), error}}, status);
 }
-
-} // namespace
 
 void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
 {
@@ -241,7 +240,7 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
             if (auto no = guard(request)) {
                 return std::move(*no);
             }
-            const qsizetype at = find(platform->pending, QStringLiteral("id"), decoded(id));
+            const qsizetype at = findEntry(platform->pending, QStringLiteral("id"), decoded(id));
             if (at < 0) {
                 return refused(QStringLiteral("This member was already decided."),
                                Status::Conflict);
@@ -292,7 +291,7 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
             if (auto no = guard(request)) {
                 return std::move(*no);
             }
-            const qsizetype at = find(platform->users, QStringLiteral("id"), decoded(id));
+            const qsizetype at = findEntry(platform->users, QStringLiteral("id"), decoded(id));
             if (at < 0) {
                 return refused(QStringLiteral("No such account."), Status::NotFound);
             }
@@ -328,7 +327,7 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
             if (auto no = guard(request)) {
                 return std::move(*no);
             }
-            const qsizetype at = find(platform->stores, QStringLiteral("slug"), decoded(slug));
+            const qsizetype at = findEntry(platform->stores, QStringLiteral("slug"), decoded(slug));
             const QString status = bodyOf(request).value(QStringLiteral("status")).toString();
             if (at < 0 || decoded(slug) == QLatin1String("root")) {
                 return refused(QStringLiteral("This store cannot be changed."), Status::Forbidden);
@@ -370,7 +369,7 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
             if (auto no = guard(request)) {
                 return std::move(*no);
             }
-            const qsizetype at = find(platform->coupons, QStringLiteral("id"), decoded(id));
+            const qsizetype at = findEntry(platform->coupons, QStringLiteral("id"), decoded(id));
             if (at < 0 ||
                 platform->coupons.at(at).toObject().value(QStringLiteral("slug")).toString() !=
                     decoded(slug)) {
@@ -384,4 +383,5 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
         });
     addAdminWatchRoutes(server, guard);
     addAdminAccessRoutes(server, guard);
+    addAdminChairmanRoutes(server, guard);
 }

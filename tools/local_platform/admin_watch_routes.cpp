@@ -3,8 +3,6 @@
 
 #include <QHttpServer>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QUrl>
 #include <memory>
 
 namespace {
@@ -128,23 +126,6 @@ Watch sampleWatch()
     return w;
 }
 
-// The index of the entry whose "id" reads as `id`, or -1.
-qsizetype findId(const QJsonArray &list, const QString &id)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QJsonValue value = list.at(i).toObject().value(QStringLiteral("id"));
-        if ((value.isDouble() ? QString::number(value.toInteger()) : value.toString()) == id) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-QHttpServerResponse refused(const QString &error, Status status)
-{
-    return jsonReply({{QStringLiteral("error"), error}}, status);
-}
-
 int pendingOf(const QJsonArray &reviews)
 {
     int n = 0;
@@ -189,7 +170,7 @@ void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard)
                          return std::move(*no);
                      }
                      const qsizetype at =
-                         findId(watch->reviews, QUrl::fromPercentEncoding(id.toUtf8()));
+                         findEntry(watch->reviews, QStringLiteral("id"), decoded(id));
                      if (at < 0) {
                          return refused(QStringLiteral("This review was already decided."),
                                         Status::Conflict);
@@ -215,7 +196,7 @@ void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard)
             if (auto no = guard(request)) {
                 return std::move(*no);
             }
-            const qsizetype at = findId(watch->vendors, QUrl::fromPercentEncoding(id.toUtf8()));
+            const qsizetype at = findEntry(watch->vendors, QStringLiteral("id"), decoded(id));
             if (at < 0) {
                 return refused(QStringLiteral("No such vendor."), Status::NotFound);
             }
