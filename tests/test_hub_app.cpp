@@ -1,3 +1,4 @@
+#include "admin/admin_home.h"
 #include "admin/admin_screen.h"
 #include "app_fixture.h"
 #include "elder_screen.h"
@@ -17,6 +18,7 @@
 #include "widgets/page_stack.h"
 #include "widgets/title_bar.h"
 
+#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +173,31 @@ private slots:
         QVERIFY(qobject_cast<AdminScreen *>(root.pages()->top()));
         root.pages()->back();
         QVERIFY(!qobject_cast<AdminScreen *>(root.pages()->top()));
+    }
+
+    // In the real window the page sits in the zoom view, which holds the keyboard focus: the
+    // console's tab keys must still reach it, and only while it is shown.
+    void consoleTabKeysWorkThroughTheZoomView()
+    {
+        HubApp root;
+        root.resize(1280, 720);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        auto *console = new AdminHome([] {});
+        root.pages()->push(console);
+        QCOMPARE(console->currentTab(), 0);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused && !console->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(console->currentTab(), 1);
+        QTest::keyClick(focused, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(console->currentTab(), 0);
+        QTest::keyClick(focused, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(console->currentTab(), int(adminTabs().size()) - 1);
+        // Under another page the console keeps its tab.
+        root.pages()->push(new QWidget);
+        QTest::keyClick(focused, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(console->currentTab(), int(adminTabs().size()) - 1);
     }
 
     void modeCardsOpenTheirPages()

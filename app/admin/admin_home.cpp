@@ -171,18 +171,21 @@ AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
     m_frame->setScrolling(false);
     m_frame->setBody(body);
 
+    // Window-wide, as the page stack's back: inside the zoom view the keyboard focus belongs
+    // to the view, and a window shortcut is the one kind matched through it. A hidden console
+    // (another page on top) matches none.
     auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    next->setContext(Qt::WidgetWithChildrenShortcut);
+    next->setContext(Qt::WindowShortcut);
     connect(next, &QShortcut::activated, this,
             [this] { showTab((m_current + 1) % int(m_buttons.size())); });
     auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    previous->setContext(Qt::WidgetWithChildrenShortcut);
+    previous->setContext(Qt::WindowShortcut);
     auto back = [this] {
         showTab((m_current + int(m_buttons.size()) - 1) % int(m_buttons.size()));
     };
     connect(previous, &QShortcut::activated, this, back);
     auto *previous2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backtab), this);
-    previous2->setContext(Qt::WidgetWithChildrenShortcut);
+    previous2->setContext(Qt::WindowShortcut);
     connect(previous2, &QShortcut::activated, this, back);
 
     showTab(0);
