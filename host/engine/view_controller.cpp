@@ -1,7 +1,6 @@
 #include "view_controller.h"
 
 #include <QCloseEvent>
-#include <QImage>
 #include <QWidget>
 #include <QWindow>
 #include <string>
@@ -72,11 +71,12 @@ void ViewController::forceRedraw()
     }
     if (!m_offscreenQueued) {
         m_offscreenQueued = true;
-        QMetaObject::invokeMethod(this, &ViewController::drawOffscreen, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ViewController::prepareOffscreenFrame,
+                                  Qt::QueuedConnection);
     }
 }
 
-void ViewController::drawOffscreen()
+void ViewController::prepareOffscreenFrame()
 {
     m_offscreenQueued = false;
     if (!m_view) {
@@ -86,19 +86,18 @@ void ViewController::drawOffscreen()
         m_view->update();
         return;
     }
-    // The same paint the screen would get, into an image at the view's device pixel ratio.
-    const qreal ratio = m_view->devicePixelRatioF();
-    QImage frame(m_view->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(ratio);
-    frame.fill(Qt::transparent);
-    m_view->render(&frame);
+    // Off screen a frame is the view built and polished, ready to paint. Painting it into an
+    // image as well drew the whole view twice at start-up: the window paints everything again
+    // when it is first exposed, and nothing ever showed the image.
+    m_view->ensurePolished();
+    queueFrame();
 }
 
 bool ViewController::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_view && type == QEvent::Paint) {
-        // Off screen the view itself is painted (its children after it).
+        // The view painted anywhere (its children after it) is a frame too.
         queueFrame();
     } else if (watched == m_window && (type == QEvent::UpdateRequest ||
                                        (type == QEvent::Expose && m_window->isExposed()))) {

@@ -51,7 +51,7 @@ protected:
 
 private:
     ViewController(std::unique_ptr<Engine> engine, QWidget *view);
-    void drawOffscreen();
+    void prepareOffscreenFrame();
     void finishFrame();
     void answerExit(QWidget *window, bool mayExit);
 
