@@ -261,24 +261,42 @@ QCoro::Task<bool> finished(QDialog *dialog)
 
 namespace {
 
+// What a queued test answer does to an open dialog: fills its fields from the answer and says
+// whether it answers yes.
+using TakeAnswer = std::function<bool(const Answer &)>;
+
+// Opens `dialog` and waits for it to close: true when "yes" closed it and it still exists (its
+// fields may be read). The dialog is deleted once the caller has read them.
+QCoro::Task<bool> answered(QPointer<KitDialog> dialog, TakeAnswer take)
+{
+    dialog->openWith([d = dialog.data(), take](const Answer &answer) {
+        take(answer) ? d->accept() : d->reject();
+    });
+    const bool accepted = co_await finished(dialog);
+    if (!dialog) {
+        co_return false;
+    }
+    dialog->deleteLater();
+    co_return accepted;
+}
+
+bool yesOnly(const Answer &answer)
+{
+    return answer.kind == Answer::Kind::Accept;
+}
+
 // Opens a dialog whose answer is the text of `field` (its user property: a line's text, a
 // note's plain text) and waits: the text when "yes" closed it, else nothing.
 QCoro::Task<std::optional<QString>> textAnswer(QPointer<KitDialog> dialog, QWidget *field)
 {
     const QMetaProperty text = field->metaObject()->userProperty();
-    dialog->openWith([d = dialog.data(), field, text](const Answer &answer) {
+    const TakeAnswer take = [field, text](const Answer &answer) {
         if (answer.kind == Answer::Kind::Text) {
             text.write(field, answer.text);
         }
-        const bool ok = answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
-        ok ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    dialog->deleteLater();
-    if (!accepted) {
+        return answer.kind == Answer::Kind::Text || answer.kind == Answer::Kind::Accept;
+    };
+    if (!co_await answered(dialog, take)) {
         co_return std::nullopt;
     }
     co_return text.read(field).toString();
@@ -302,14 +320,8 @@ QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText te
     dialog->setObjectName(QStringLiteral("dialog-confirm"));
     dialog->addContent(bodyLabel(body));
     dialog->finishWith(yes, no);
-    dialog->openWith([d = dialog.data()](const Answer &answer) {
-        answer.kind == Answer::Kind::Accept ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return accepted;
+    const TakeAnswer take = &yesOnly;
+    co_return co_await answered(dialog, take);
 }
 
 QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QString label,
@@ -375,7 +387,7 @@ askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QStri
     if (first) {
         first->setFocus();
     }
-    dialog->openWith([d = dialog.data(), edits](const Answer &answer) {
+    const TakeAnswer take = [edits](const Answer &answer) {
         if (answer.kind == Answer::Kind::Fields) {
             for (auto it = answer.fields.cbegin(); it != answer.fields.cend(); ++it) {
                 if (QLineEdit *edit = edits.value(it.key())) {
@@ -383,15 +395,9 @@ askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QStri
                 }
             }
         }
-        const bool ok = answer.kind == Answer::Kind::Fields || answer.kind == Answer::Kind::Accept;
-        ok ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    dialog->deleteLater();
-    if (!accepted) {
+        return answer.kind == Answer::Kind::Fields || answer.kind == Answer::Kind::Accept;
+    };
+    if (!co_await answered(dialog, take)) {
         co_return std::nullopt;
     }
     QMap<QString, QString> values;
@@ -410,14 +416,8 @@ QCoro::Task<bool> askWith(QWidget *from, QString title, QWidget *content, KitTex
     auto *scroll = new FittedScroll(content, from ? hud::outerWindow(from) : nullptr);
     dialog->addContent(scroll);
     dialog->finishWith(yes, no);
-    dialog->openWith([d = dialog.data()](const Answer &answer) {
-        answer.kind == Answer::Kind::Accept ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (dialog) {
-        dialog->deleteLater();
-    }
-    co_return accepted;
+    const TakeAnswer take = &yesOnly;
+    co_return co_await answered(dialog, take);
 }
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate initial, QDate first,
@@ -476,21 +476,15 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate i
     // Enter or a double click on a day picks it.
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
     calendar->setFocus();
-    dialog->openWith([d = dialog.data(), calendar](const Answer &answer) {
+    const TakeAnswer take = [calendar](const Answer &answer) {
         if (answer.kind == Answer::Kind::Date) {
             // A person can only click a day inside the range.
             calendar->setSelectedDate(
                 clampDate(answer.date, calendar->minimumDate(), calendar->maximumDate()));
         }
-        const bool ok = answer.kind == Answer::Kind::Date || answer.kind == Answer::Kind::Accept;
-        ok ? d->accept() : d->reject();
-    });
-    const bool accepted = co_await finished(dialog);
-    if (!dialog) {
-        co_return std::nullopt;
-    }
-    dialog->deleteLater();
-    if (!accepted) {
+        return answer.kind == Answer::Kind::Date || answer.kind == Answer::Kind::Accept;
+    };
+    if (!co_await answered(dialog, take)) {
         co_return std::nullopt;
     }
     co_return clampDate(calendar->selectedDate(), first, last);
