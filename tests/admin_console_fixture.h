@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "i18n/i18n.h"
+#include "page_test.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
 #include "theme/theme.h"

@@ -556,11 +556,7 @@ private slots:
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
-            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
-        }
-        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        PAGE_TEST_SCREENSHOTS_INTO(dir);
         initI18n(); // the packaged catalogue
         const auto offered = [](const QString &key, const QString &name, const QString &group,
                                 double price, const QString &unit, int users, const QString &stage,

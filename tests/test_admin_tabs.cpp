@@ -330,11 +330,7 @@ private slots:
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
-            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
-        }
-        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        PAGE_TEST_SCREENSHOTS_INTO(dir);
         initI18n(); // the packaged catalogue
         QJsonObject disk{{QStringLiteral("free_gb"), 18.4}, {QStringLiteral("used_pct"), 86}};
         QJsonObject reply{{QStringLiteral("as_of"), QStringLiteral("2026-12-17 09:48")},

@@ -500,10 +500,7 @@ private slots:
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
-            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
-        }
+        PAGE_TEST_SCREENSHOTS_INTO(dir);
         // The built-in catalogue, with the hub offering a build ten minutes newer.
         QList<QJsonObject> apps;
         for (const KeltoApp &app : builtInApps()) {

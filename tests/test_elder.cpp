@@ -630,11 +630,7 @@ private slots:
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
-            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
-        }
-        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        PAGE_TEST_SCREENSHOTS_INTO(dir);
         const auto save = [&dir](QWidget *window, const QString &name, const QString &lang) {
             QVERIFY(window->grab().save(
                 QDir(dir).filePath(QStringLiteral("screenshot-elder-%1-%2.png").arg(name, lang))));

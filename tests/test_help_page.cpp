@@ -328,11 +328,7 @@ private slots:
     // answer and its sources, Hindi offline.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
-            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
-        }
-        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        PAGE_TEST_SCREENSHOTS_INTO(dir);
         QJsonArray topics;
         for (const KeltoHelpTopic &topic : keltoHelp::builtInTopics()) {
             topics.append(topic);

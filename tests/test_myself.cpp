@@ -4,6 +4,7 @@
 #include "myself_api.h"
 #include "myself_screen.h"
 #include "myself_views.h"
+#include "page_test.h"
 #include "platform/secret_store.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
@@ -604,11 +605,7 @@ private slots:
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
     void screenshots()
     {
-        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
-        if (dir.isEmpty()) {
-            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
-        }
-        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        PAGE_TEST_SCREENSHOTS_INTO(dir);
         initI18n(); // the packaged catalogue
         for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
             QFile sample(

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "theme/theme.h"
 #include "widgets/notice_host.h"
 
 #include <QByteArray>
 #include <QLabel>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 // What the tests of the pages share: readable JSON fixtures, named views and the shown notice.
@@ -36,3 +38,12 @@ inline QString noticeText(QWidget *from)
 }
 
 } // namespace page_test
+
+// Begins a test that makes the README's pictures: skipped unless NUVORA_SCREENSHOT_DIR names
+// their folder, which becomes `dir`; the pictures show the app's dark look.
+#define PAGE_TEST_SCREENSHOTS_INTO(dir)                                                            \
+    const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");                             \
+    if (dir.isEmpty()) {                                                                           \
+        QSKIP("NUVORA_SCREENSHOT_DIR is not set");                                                 \
+    }                                                                                              \
+    applyHudTheme(buildHudTheme(HudBrightness::Dark))
