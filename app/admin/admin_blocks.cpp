@@ -287,10 +287,8 @@ namespace admin {
 
 QLabel *smallText(const QString &english, const QString &name)
 {
-    QLabel *label = hud::liveLabel(
+    return hud::liveLabel(
         HudText::BodySmall, [english] { return t(english); }, name);
-    label->setWordWrap(true);
-    return label;
 }
 
 QString counted(const QString &emoji, const QString &english, qsizetype count)

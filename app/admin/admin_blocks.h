@@ -124,8 +124,8 @@ class QToolButton;
 
 namespace admin {
 
-// A small text from its English key, wrapped, looked up again on every language change;
-// `name` is its object name.
+// A small text from its English key (wrapped, as every kit label), looked up again on every
+// language change; `name` is its object name.
 QLabel *smallText(const QString &english, const QString &name = {});
 
 // A title with a count: the emoji, the English title in the language and " (" count ")".

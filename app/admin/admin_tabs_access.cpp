@@ -35,13 +35,6 @@ QStringList texts(const QJsonValue &value)
     return out;
 }
 
-QLabel *line(HudText role, std::function<QString()> text, const QString &name = {})
-{
-    QLabel *label = hud::liveLabel(role, std::move(text), name);
-    label->setWordWrap(true);
-    return label;
-}
-
 QWidget *customerCard(const QJsonObject &customer, const QJsonObject &apps, const Reload &reload)
 {
     QFrame *card = hud::cardFrame(QStringLiteral("admin-customer"));
@@ -49,7 +42,7 @@ QWidget *customerCard(const QJsonObject &customer, const QJsonObject &apps, cons
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(2);
     const QString name = field(customer, QStringLiteral("name"));
-    column->addWidget(line(
+    column->addWidget(hud::liveLabel(
         HudText::SmallTitle, [name] { return name; }, QStringLiteral("admin-customer-name")));
     QStringList reach;
     for (const QString &key : {QStringLiteral("email"), QStringLiteral("phone")}) {
@@ -60,7 +53,7 @@ QWidget *customerCard(const QJsonObject &customer, const QJsonObject &apps, cons
     }
     if (!reach.isEmpty()) {
         const QString contact = reach.join(dot());
-        column->addWidget(line(
+        column->addWidget(hud::liveLabel(
             HudText::BodySmall, [contact] { return contact; },
             QStringLiteral("admin-customer-contact")));
     }
@@ -69,7 +62,7 @@ QWidget *customerCard(const QJsonObject &customer, const QJsonObject &apps, cons
     for (auto it = access.constBegin(); it != access.constEnd(); ++it) {
         const QString app = it.key();
         const QJsonObject entry = reply::objectOrEmpty(it.value());
-        column->addWidget(line(
+        column->addWidget(hud::liveLabel(
             HudText::BodySmall,
             [apps, app, entry] {
                 return appName(apps, app) + QStringLiteral(": ") + status(entry);
@@ -286,7 +279,7 @@ QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &q
                   QStringLiteral("name"));
         const QString app = field(subscriber, QStringLiteral("app"));
         const QString until = ddmm(field(subscriber, QStringLiteral("paid_until")));
-        paying.append(line(
+        paying.append(hud::liveLabel(
             HudText::Body,
             [who, apps, app, until] {
                 return who + dot() + appName(apps, app) + dot() + t(QStringLiteral("paid until")) +

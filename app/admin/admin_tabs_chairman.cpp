@@ -43,13 +43,6 @@ QString label(const QJsonObject &object, const QString &name)
     return t(field(object, name));
 }
 
-QWidget *textLine(HudText role, std::function<QString()> text, const QString &name)
-{
-    QLabel *line = hud::liveLabel(role, std::move(text), name);
-    line->setWordWrap(true);
-    return line;
-}
-
 QFrame *card(const QString &name, QVBoxLayout **column)
 {
     QFrame *box = hud::cardFrame(name);
@@ -128,18 +121,18 @@ QWidget *requestCard(const QJsonObject &request, const Reload &reload)
     QVBoxLayout *column = nullptr;
     QFrame *box = card(QStringLiteral("admin-request"), &column);
     const QString title = field(request, QStringLiteral("title"));
-    column->addWidget(textLine(
+    column->addWidget(hud::liveLabel(
         HudText::SmallTitle, [title] { return title; }, QStringLiteral("admin-request-title")));
-    column->addWidget(textLine(
+    column->addWidget(hud::liveLabel(
         HudText::BodySmall, [request] { return requestLine(request); },
         QStringLiteral("admin-request-cost")));
-    column->addWidget(textLine(
+    column->addWidget(hud::liveLabel(
         HudText::BodySmall, [request] { return askedLine(request); },
         QStringLiteral("admin-request-by")));
     const QString detail = field(request, QStringLiteral("detail"));
     if (!detail.isEmpty()) {
         column->addSpacing(4);
-        column->addWidget(textLine(
+        column->addWidget(hud::liveLabel(
             HudText::Body, [detail] { return detail; }, QStringLiteral("admin-request-detail")));
     }
     column->addSpacing(8);
@@ -245,7 +238,7 @@ QWidget *readyCard(const QJsonObject &service, const Reload &reload)
     line->setContentsMargins(0, 4, 0, 4);
     const QString name = field(service, QStringLiteral("name"));
     line->addWidget(
-        textLine(
+        hud::liveLabel(
             HudText::SmallTitle, [name] { return name; }, QStringLiteral("admin-ready-name")),
         1);
     if (reply::isTrue(service.value(QStringLiteral("switch")))) {
@@ -285,7 +278,7 @@ QWidget *serviceCard(const QJsonObject &service, const QString &standard, const 
         });
         end = toggle;
     } else {
-        end = textLine(
+        end = hud::liveLabel(
             HudText::BodySmall,
             [on] { return on ? t(QStringLiteral("On sale")) : t(QStringLiteral("Off sale")); },
             QStringLiteral("admin-service-state"));
