@@ -1,14 +1,29 @@
-// The owner's console replies: the overview, account rows, codes, and the error of a refused
-// reply.
+// The owner's console replies: the reading rules, the error of a refused reply, and every tab's
+// view built from the reply.
 #include "fuzz_support.h"
 
 #include "admin/admin_blocks.h"
 #include "admin/admin_rules.h"
+#include "admin/admin_tabs.h"
 #include "admin/client_io.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace {
+
+using View = QWidget *(*)(const QJsonObject &, admin::Reload);
+
+QWidget *appAccessSearched(const QJsonObject &reply, admin::Reload reload)
+{
+    return admin::appAccessView(reply, std::move(reload), QStringLiteral("asha"));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    fuzzing::start(fuzzing::App::Core);
+    fuzzing::start(fuzzing::App::Widgets);
     const QJsonObject reply = fuzzing::object(data, size);
     clientio::errorOf(reply);
     admin::asOfText(reply);
@@ -31,6 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             admin::inr(store.value(QStringLiteral("amount")).toDouble());
         }
     } catch (const admin::BadReply &) {
+    }
+    for (const View view :
+         {&admin::overviewView, &admin::chairmanView, &admin::approvalsView, &admin::peopleView,
+          &admin::storesView, &admin::ordersView, &admin::codesView, &admin::messagesView,
+          &admin::vendorReviewsView, &admin::activityView, &appAccessSearched}) {
+        try {
+            const std::unique_ptr<QWidget> shown(view(reply, {}));
+            shown->resize(1280, 720);
+            shown->adjustSize();
+        } catch (const admin::BadReply &) {
+        }
     }
     return 0;
 }
