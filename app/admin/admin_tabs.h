@@ -94,24 +94,39 @@ RowLook orderLook(const QJsonObject &order);
 RowLook codeLook(const QJsonObject &code);
 RowLook activityLook(const QJsonObject &record);
 
-// The People tab: the search field over a loader for the submitted search text.
-class PeopleTab final : public QWidget
+// A tab that reads for a search text: the search field (object name `name` + "-search",
+// labelled `hint`) over a loader for the submitted text, trimmed; a new text makes a new
+// loader, the same one reads nothing. People and App access are two of them.
+class SearchTab : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PeopleTab(QWidget *parent = nullptr);
-
     QLineEdit *searchField() const { return m_search; }
     Loaded *loaded() const { return m_loaded; }
     QString query() const { return m_query; }
-    // Sets the search text (trimmed); a new text makes a new loader, the same one reads nothing.
     void search(const QString &text);
 
+protected:
+    // The loader for one search text.
+    using MakeLoader = std::function<Loaded *(const QString &query)>;
+    SearchTab(const QString &name, const QString &hint, MakeLoader make, QWidget *parent);
+
 private:
+    void makeLoader();
+
+    MakeLoader m_make;
     QLineEdit *m_search;
     QVBoxLayout *m_column;
     QPointer<Loaded> m_loaded;
     QString m_query;
+};
+
+// The People tab: accounts searched by user name.
+class PeopleTab final : public SearchTab
+{
+    Q_OBJECT
+public:
+    explicit PeopleTab(QWidget *parent = nullptr);
 };
 
 // The texts of the App access tab. `apps` is the reply's "apps" object (app id → entry).
@@ -134,38 +149,13 @@ QString levelSubtitle(const QJsonObject &level);
 // The tab's read for a search text.
 QString appAccessPath(const QString &query);
 
-// The App access tab's search text: trimmed, empty at start.
-class AppAccessState
-{
-public:
-    QString query() const { return m_query; }
-    // True when the trimmed text differs from the current one (and a new read is due).
-    bool setQuery(const QString &text);
-
-private:
-    QString m_query;
-};
-
-// The App access tab: the customer search over a loader for the submitted text.
-class AppAccess final : public QWidget
+// The App access tab (its state, the search text, is the search tab's query): customers
+// searched by name, e-mail or phone.
+class AppAccess final : public SearchTab
 {
     Q_OBJECT
 public:
     explicit AppAccess(QWidget *parent = nullptr);
-
-    QLineEdit *searchField() const { return m_search; }
-    Loaded *loaded() const { return m_loaded; }
-    const AppAccessState &state() const { return m_state; }
-    // Sets the search text (trimmed); a new text makes a new loader, the same one reads nothing.
-    void search(const QString &text);
-
-private:
-    void makeLoader();
-
-    AppAccessState m_state;
-    QLineEdit *m_search;
-    QVBoxLayout *m_column;
-    QPointer<Loaded> m_loaded;
 };
 
 } // namespace admin

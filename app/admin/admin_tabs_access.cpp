@@ -9,7 +9,6 @@
 #include "theme/palette.h"
 #include "theme/theme.h"
 #include "widgets/expandable_block.h"
-#include "widgets/field_buttons.h"
 #include "widgets/hud_button.h"
 #include "widgets/kit_text.h"
 #include "widgets/labels.h"
@@ -299,54 +298,17 @@ QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &q
     return view;
 }
 
-bool AppAccessState::setQuery(const QString &text)
+AppAccess::AppAccess(QWidget *parent)
+    : SearchTab(
+          QStringLiteral("admin-access"), QStringLiteral("Customer name, email or phone"),
+          [](const QString &query) {
+              return new Loaded(appAccessPath(query),
+                                [query](const QJsonObject &reply, Reload reload) {
+                                    return appAccessView(reply, std::move(reload), query);
+                                });
+          },
+          parent)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed == m_query) {
-        return false;
-    }
-    m_query = trimmed;
-    return true;
-}
-
-AppAccess::AppAccess(QWidget *parent) : QWidget(parent), m_search(new QLineEdit)
-{
-    setObjectName(QStringLiteral("admin-access"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-    auto *top = new QWidget;
-    auto *searchRow = new QVBoxLayout(top);
-    searchRow->setContentsMargins(12, 12, 12, 0);
-    m_search->setObjectName(QStringLiteral("admin-access-search"));
-    m_search->setMaxLength(200);
-    hud::addFieldIcon(m_search, QStringLiteral("search"));
-    retranslate::bind(m_search, [this] {
-        m_search->setPlaceholderText(t(QStringLiteral("Customer name, email or phone")));
-        m_search->setAccessibleName(t(QStringLiteral("Customer name, email or phone")));
-    });
-    connect(m_search, &QLineEdit::returnPressed, this, [this] { search(m_search->text()); });
-    searchRow->addWidget(m_search);
-    m_column->addWidget(top);
-    makeLoader();
-}
-
-void AppAccess::search(const QString &text)
-{
-    if (!m_state.setQuery(text) && m_loaded) {
-        return;
-    }
-    delete m_loaded;
-    makeLoader();
-}
-
-void AppAccess::makeLoader()
-{
-    const QString query = m_state.query();
-    m_loaded = new Loaded(appAccessPath(query), [query](const QJsonObject &reply, Reload reload) {
-        return appAccessView(reply, std::move(reload), query);
-    });
-    m_column->addWidget(m_loaded, 1);
 }
 
 QWidget *appAccessTab()

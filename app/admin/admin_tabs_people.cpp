@@ -166,30 +166,30 @@ QWidget *peopleView(const QJsonObject &reply, Reload reload)
     return view;
 }
 
-PeopleTab::PeopleTab(QWidget *parent) : QWidget(parent), m_search(new QLineEdit)
+SearchTab::SearchTab(const QString &name, const QString &hint, MakeLoader make, QWidget *parent)
+    : QWidget(parent), m_make(std::move(make)), m_search(new QLineEdit)
 {
-    setObjectName(QStringLiteral("admin-people"));
+    setObjectName(name);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     auto *top = new QWidget;
     auto *line = new QVBoxLayout(top);
     line->setContentsMargins(12, 12, 12, 0);
-    m_search->setObjectName(QStringLiteral("admin-people-search"));
+    m_search->setObjectName(name + QStringLiteral("-search"));
     m_search->setMaxLength(200);
     hud::addFieldIcon(m_search, QStringLiteral("search"));
-    retranslate::bind(m_search, [this] {
-        m_search->setPlaceholderText(t(QStringLiteral("Search by username")));
-        m_search->setAccessibleName(t(QStringLiteral("Search by username")));
+    retranslate::bind(m_search, [this, hint] {
+        m_search->setPlaceholderText(t(hint));
+        m_search->setAccessibleName(t(hint));
     });
     connect(m_search, &QLineEdit::returnPressed, this, [this] { search(m_search->text()); });
     line->addWidget(m_search);
     m_column->addWidget(top);
-    m_loaded = new Loaded(usersPath(m_query), &peopleView);
-    m_column->addWidget(m_loaded, 1);
+    makeLoader();
 }
 
-void PeopleTab::search(const QString &text)
+void SearchTab::search(const QString &text)
 {
     const QString query = text.trimmed();
     if (query == m_query && m_loaded) {
@@ -197,8 +197,20 @@ void PeopleTab::search(const QString &text)
     }
     m_query = query;
     delete m_loaded;
-    m_loaded = new Loaded(usersPath(m_query), &peopleView);
+    makeLoader();
+}
+
+void SearchTab::makeLoader()
+{
+    m_loaded = m_make(m_query);
     m_column->addWidget(m_loaded, 1);
+}
+
+PeopleTab::PeopleTab(QWidget *parent)
+    : SearchTab(
+          QStringLiteral("admin-people"), QStringLiteral("Search by username"),
+          [](const QString &query) { return new Loaded(usersPath(query), &peopleView); }, parent)
+{
 }
 
 QWidget *peopleTab()
