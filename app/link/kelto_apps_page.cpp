@@ -34,7 +34,7 @@ QString pageTitle()
 } // namespace
 
 KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
-    : QWidget(parent), m_label(englishLabel), m_emoji(new QLabel),
+    : QWidget(parent), m_label(englishLabel), m_emoji(hud::emojiLabel({}, 32)),
       m_name(hud::plainLabel(HudText::Body, {}, QStringLiteral("kelto-update-label"))),
       m_status(hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("kelto-update-status"))),
       m_check(hud::iconLabel(QStringLiteral("check_circle"), hud::color(HudColor::Green), 24)),
@@ -43,10 +43,6 @@ KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 4, 0, 4);
     row->setSpacing(12);
-    QFont emojiFont = m_emoji->font();
-    emojiFont.setPointSize(24);
-    m_emoji->setFont(emojiFont);
-    m_emoji->setTextFormat(Qt::PlainText);
     row->addWidget(m_emoji);
 
     QFont nameFont = hudFont(HudText::Body);

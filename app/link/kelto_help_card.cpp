@@ -14,7 +14,7 @@
 namespace {
 
 // Topic texts come from outside (so plain text) and can be selected and copied.
-QLabel *plainLabel(const QString &text, HudText role)
+QLabel *selectableLabel(const QString &text, HudText role)
 {
     QLabel *label = hud::plainLabel(role, text);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -29,8 +29,8 @@ QString shownField(const KeltoHelpTopic &topic, const char *key)
 } // namespace
 
 KeltoHelpTopicCard::KeltoHelpTopicCard(const QString &key, bool open, QWidget *parent)
-    : QFrame(parent), m_open(open), m_header(new ClickableCard), m_icon(new QLabel),
-      m_title(plainLabel({}, HudText::SmallTitle)), m_headerText(new QVBoxLayout),
+    : QFrame(parent), m_open(open), m_header(new ClickableCard), m_icon(hud::emojiLabel({}, 28)),
+      m_title(selectableLabel({}, HudText::SmallTitle)), m_headerText(new QVBoxLayout),
       m_details(new QWidget), m_detailsColumn(new QVBoxLayout(m_details))
 {
     setObjectName(key);
@@ -45,10 +45,6 @@ KeltoHelpTopicCard::KeltoHelpTopicCard(const QString &key, bool open, QWidget *p
     auto *row = new QHBoxLayout(m_header);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);
-    QFont iconFont = m_icon->font();
-    iconFont.setPixelSize(28);
-    m_icon->setFont(iconFont);
-    m_icon->setTextFormat(Qt::PlainText);
     m_icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     m_icon->setMinimumWidth(40);
     row->addWidget(m_icon, 0, Qt::AlignTop);
@@ -107,7 +103,7 @@ void KeltoHelpTopicCard::fillDetails()
     }
     const QString purpose = shownField(m_topic, "purpose");
     if (!purpose.isEmpty()) {
-        m_detailsColumn->addWidget(plainLabel(purpose, HudText::Body));
+        m_detailsColumn->addWidget(selectableLabel(purpose, HudText::Body));
     }
     struct Section
     {
@@ -122,14 +118,14 @@ void KeltoHelpTopicCard::fillDetails()
         if (lines.isEmpty()) {
             continue;
         }
-        QLabel *heading = plainLabel(section.heading, HudText::SmallTitle);
+        QLabel *heading = selectableLabel(section.heading, HudText::SmallTitle);
         heading->setObjectName(objectName() + QLatin1Char('-') + QLatin1String(section.key));
         m_detailsColumn->addSpacing(4);
         m_detailsColumn->addWidget(heading);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString lead = section.numbered ? QString::number(i + 1) + QStringLiteral(".")
                                                   : QStringLiteral("•");
-            m_detailsColumn->addWidget(plainLabel(
+            m_detailsColumn->addWidget(selectableLabel(
                 lead + QLatin1Char(' ') + keltoHelp::shownText(lines.at(i)), HudText::Body));
         }
     }

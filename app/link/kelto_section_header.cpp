@@ -4,6 +4,7 @@
 #include "theme/palette.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/labels.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -81,12 +82,8 @@ KeltoSectionHeader::KeltoSectionHeader(const KeltoSection &section, int count, Q
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto *emoji = new QLabel(section.emoji);
-    emoji->setObjectName(QStringLiteral("kelto-section-emoji"));
-    emoji->setTextFormat(Qt::PlainText);
-    QFont emojiFont = emoji->font();
-    emojiFont.setPixelSize(kEmojiSize);
-    emoji->setFont(emojiFont);
+    QLabel *emoji =
+        hud::emojiLabel(section.emoji, kEmojiSize, QStringLiteral("kelto-section-emoji"));
     accessibility::markDecorative(emoji);
     row->addWidget(emoji);
 

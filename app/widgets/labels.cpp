@@ -39,6 +39,17 @@ void setErrorColor(QLabel *label)
     label->setPalette(palette);
 }
 
+QLabel *emojiLabel(const QString &text, int pixelSize, const QString &objectName)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    label->setFont(font);
+    return label;
+}
+
 QLabel *iconLabel(const QString &icon, const QColor &color, int size)
 {
     auto *label = new QLabel(icons::glyph(icon));

@@ -25,6 +25,9 @@ QLabel *errorLabel(HudText role, const QString &objectName = {});
 // Writes a label's text in the look's error colour (as errorLabel does), for a line that warns.
 void setErrorColor(QLabel *label);
 
+// A picture made of text (an emoji, a server's icon text) at a pixel size, as plain text.
+QLabel *emojiLabel(const QString &text, int pixelSize, const QString &objectName = {});
+
 // An icon of the icon font as a label in one colour; decoration, with no name of its own.
 QLabel *iconLabel(const QString &icon, const QColor &color, int size = 22);
 
