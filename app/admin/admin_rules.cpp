@@ -31,11 +31,16 @@ qint64 count(const QJsonObject &object, const QString &name)
 
 double amount(const QJsonObject &object, const QString &name)
 {
-    const QJsonValue value = object.value(name);
-    return value.isDouble() ? value.toDouble() : 0.0;
+    return numberField(object, name).value_or(0.0);
 }
 
 } // namespace
+
+std::optional<double> numberField(const QJsonObject &object, const QString &name)
+{
+    const QJsonValue value = object.value(name);
+    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
+}
 
 QString field(const QJsonObject &object, const QString &name)
 {
@@ -253,8 +258,7 @@ QString statusKey(const QString &status)
 
 QString codeValue(const QJsonObject &code)
 {
-    const QJsonValue value = code.value(QStringLiteral("value"));
-    const double number = value.isDouble() ? value.toDouble() : 0.0;
+    const double number = amount(code, QStringLiteral("value"));
     if (code.value(QStringLiteral("type")).toString() == QLatin1String("pct")) {
         // A percentage past any count the console shows reads as 0: the cast to an integer
         // must never see a number beyond its range.

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What the operations tabs decide from a reply, apart from the widgets that show it.
 namespace admin {
@@ -61,6 +62,8 @@ QString statusKey(const QString &status);
 QString codeValue(const QJsonObject &code);
 
 // A reply field as text as it arrives ("" when absent).
+// A field that is a JSON number; nothing for any other value (a text that holds a number too).
+std::optional<double> numberField(const QJsonObject &object, const QString &name);
 QString field(const QJsonObject &object, const QString &name);
 
 } // namespace admin

@@ -30,13 +30,6 @@ namespace {
 
 const QString kFreeApps = QStringLiteral("Free apps");
 
-// A field that must be a JSON number; any other value counts as missing.
-std::optional<double> numberOf(const QJsonObject &object, const QString &name)
-{
-    const QJsonValue value = object.value(name);
-    return value.isDouble() ? std::optional<double>(value.toDouble()) : std::nullopt;
-}
-
 // A label the server names in English, in the language.
 QString label(const QJsonObject &object, const QString &name)
 {
@@ -314,7 +307,7 @@ QWidget *serviceCard(const QJsonObject &service, const QString &standard, const 
 StatCard *spending(const QJsonObject &expenses, const QString &english, const QString &name,
                    const QString &icon)
 {
-    return statCard({english, inr(numberOf(expenses, name).value_or(0)), icon, {}, {}, {}});
+    return statCard({english, inr(numberField(expenses, name).value_or(0)), icon, {}, {}, {}});
 }
 
 int upToThreeColumns(int width)
@@ -326,8 +319,8 @@ int upToThreeColumns(int width)
 
 QString requestCost(const QJsonObject &request)
 {
-    QString text = inr(numberOf(request, QStringLiteral("cost_once")).value_or(0));
-    const double monthly = numberOf(request, QStringLiteral("cost_monthly")).value_or(0);
+    QString text = inr(numberField(request, QStringLiteral("cost_once")).value_or(0));
+    const double monthly = numberField(request, QStringLiteral("cost_monthly")).value_or(0);
     if (monthly > 0) {
         text +=
             QStringLiteral(" + ") + inr(monthly) + QStringLiteral("/") + t(QStringLiteral("month"));
@@ -386,7 +379,7 @@ QString askedLine(const QJsonObject &request)
 QString serviceLine(const QJsonObject &service)
 {
     QStringList parts;
-    if (const std::optional<double> price = numberOf(service, QStringLiteral("price"))) {
+    if (const std::optional<double> price = numberField(service, QStringLiteral("price"))) {
         parts << (*price == 0
                       ? t(QStringLiteral("free"))
                       : inr(*price) + QStringLiteral(" ") + label(service, QStringLiteral("unit")));
@@ -410,7 +403,7 @@ QString serviceLine(const QJsonObject &service)
 
 QString renewalLine(const QJsonObject &renewal)
 {
-    return inr(numberOf(renewal, QStringLiteral("amount")).value_or(0)) + dot() +
+    return inr(numberField(renewal, QStringLiteral("amount")).value_or(0)) + dot() +
            t(QStringLiteral("due")) + QStringLiteral(" ") + field(renewal, QStringLiteral("due"));
 }
 
