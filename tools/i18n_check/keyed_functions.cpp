@@ -34,6 +34,7 @@ const QList<KeyedFunction> &keyedFunctions()
         {"centredText", {2}, Lookup::Catalog},
         {"liveButton", {1}, Lookup::Catalog},
         {"RowList", {4}, Lookup::Catalog},
+        {"SearchTab", {1}, Lookup::Catalog},
         {"counted", {1}, Lookup::Catalog},
         {"smallText", {0}, Lookup::Catalog},
         {"websiteButton", {0}, Lookup::Catalog},
