@@ -10,6 +10,7 @@
 #include "widgets/labels.h"
 #include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
+#include "widgets/page_scroll.h"
 #include "widgets/page_state.h"
 #include "widgets/retranslate.h"
 
@@ -157,16 +158,11 @@ QWidget *scrolled(QWidget *content)
     if (qobject_cast<QAbstractScrollArea *>(content)) {
         return content;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("admin-loaded-scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The controls inside take the focus; the scroll area follows it, so it is no Tab stop.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->viewport()->setAutoFillBackground(false);
+    // Sized like a page's body: a reflowing grid does not scroll on into empty space.
     content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    auto *scroll = new PageScroll(content);
+    scroll->setObjectName(QStringLiteral("admin-loaded-scroll"));
+    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 

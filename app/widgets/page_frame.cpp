@@ -2,70 +2,13 @@
 
 #include "widgets/accessibility.h"
 #include "widgets/hud_background.h"
+#include "widgets/page_scroll.h"
 #include "widgets/page_stack.h"
 #include "widgets/retranslate.h"
 #include "widgets/title_bar.h"
 
 #include <QEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-// The page's scrolling area, exactly as tall as its body at the width it has (or as the
-// window, when the body is shorter). A scroll area that resizes its widget keeps it at least
-// as tall as its minimum size, which for a body that reflows (a grid) is its height at its
-// narrowest: on a wide window the page would scroll on into empty space.
-class PageScroll final : public QScrollArea
-{
-public:
-    PageScroll()
-    {
-        setObjectName(QStringLiteral("page-scroll"));
-        setWidgetResizable(false);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        // The controls inside take the focus; the scroll area follows it, so it is no Tab
-        // stop.
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-    void fit()
-    {
-        QWidget *body = widget();
-        if (!body || m_fitting) {
-            return;
-        }
-        m_fitting = true;
-        const QSize room = viewport()->size();
-        const int width = std::max(room.width(), body->minimumSizeHint().width());
-        const int height =
-            body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
-        body->resize(width, std::max(height, room.height()));
-        m_fitting = false;
-    }
-
-protected:
-    bool viewportEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize) {
-            fit();
-        }
-        return QScrollArea::viewportEvent(event);
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
-            fit();
-        }
-        return QScrollArea::eventFilter(watched, event);
-    }
-
-private:
-    bool m_fitting = false;
-};
-
-} // namespace
 
 PageFrame::PageFrame(std::function<QString()> title, QWidget *parent)
     : QWidget(parent), m_title(std::move(title))
@@ -102,10 +45,7 @@ void PageFrame::setBody(QWidget *body)
 {
     m_body = body;
     if (m_scroll) {
-        m_scroll->setWidget(body);
-        if (body) {
-            static_cast<PageScroll *>(m_scroll)->fit();
-        }
+        m_scroll->setBody(body);
     } else {
         m_column->addWidget(body, 1);
     }
@@ -120,8 +60,7 @@ void PageFrame::setScrolling(bool scrolling)
         m_scroll = new PageScroll;
         if (m_body) {
             m_column->removeWidget(m_body);
-            m_scroll->setWidget(m_body);
-            static_cast<PageScroll *>(m_scroll)->fit();
+            m_scroll->setBody(m_body);
         }
         m_column->addWidget(m_scroll, 1);
     } else {

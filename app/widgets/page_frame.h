@@ -1,10 +1,11 @@
 #pragma once
 
+#include "widgets/page_scroll.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QScrollArea;
 class QVBoxLayout;
 class TitleBar;
 
@@ -33,7 +34,7 @@ protected:
 private:
     std::function<QString()> m_title;
     TitleBar *m_bar = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    PageScroll *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
     QPointer<QWidget> m_body;
     bool m_backShown = false;
