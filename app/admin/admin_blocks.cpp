@@ -357,13 +357,13 @@ QToolButton *menuButton(const QString &about, const QList<MenuEntry> &entries)
     return button;
 }
 
-QWidget *cardList(const QList<QWidget *> &cards)
+QWidget *cardList(const QList<QWidget *> &cards, int spacing, const QString &name)
 {
     auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("admin-list"));
+    list->setObjectName(name);
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
+    column->setSpacing(spacing);
     for (QWidget *entry : cards) {
         column->addWidget(entry);
     }

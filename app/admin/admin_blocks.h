@@ -154,7 +154,9 @@ QToolButton *menuButton(const QString &about, const QList<MenuEntry> &entries);
 // The placeholder of an empty list: an icon over an English message.
 QWidget *emptyView(const QString &icon, const QString &english);
 
-// The list of a tab: the cards one under the other with 12 points of padding.
-QWidget *cardList(const QList<QWidget *> &cards);
+// The list of a tab: the cards (or sections) one under the other, `spacing` apart, with 12
+// points of padding; the view is named `name`.
+QWidget *cardList(const QList<QWidget *> &cards, int spacing = 8,
+                  const QString &name = QStringLiteral("admin-list"));
 
 } // namespace admin

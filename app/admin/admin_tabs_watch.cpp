@@ -45,20 +45,6 @@ QWidget *websiteButton(const QString &english, const QString &icon, const QStrin
     return holder;
 }
 
-QWidget *column(const QString &name, const QList<QWidget *> &children)
-{
-    auto *view = new QWidget;
-    view->setObjectName(name);
-    auto *layout = new QVBoxLayout(view);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(0);
-    for (QWidget *child : children) {
-        layout->addWidget(child);
-    }
-    layout->addStretch(1);
-    return view;
-}
-
 QWidget *textRow(const QString &icon, const QColor &colour, const QString &title,
                  const QString &subtitle)
 {
@@ -212,8 +198,7 @@ QWidget *messagesView(const QJsonObject &reply, Reload)
 
     const qsizetype heldCount = held.size();
     const qsizetype ticketCount = tickets.size();
-    return column(
-        QStringLiteral("admin-messages"),
+    return cardList(
         {section(
              [heldCount] {
                  return counted(QStringLiteral("📤 "), QStringLiteral("Held in the Outbox"),
@@ -227,7 +212,8 @@ QWidget *messagesView(const QJsonObject &reply, Reload)
              },
              open),
          section([] { return QStringLiteral("💬 ") + t(QStringLiteral("Latest feedback")); },
-                 latest)});
+                 latest)},
+        0, QStringLiteral("admin-messages"));
 }
 
 QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
@@ -279,19 +265,19 @@ QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
     }
 
     const qsizetype vendorCount = vendors.size();
-    return column(QStringLiteral("admin-vendor-reviews"),
-                  {section(
-                       [pending] {
-                           return counted(QStringLiteral("⚑ "), QStringLiteral("Reported reviews"),
-                                          pending);
-                       },
-                       reported),
-                   section(
-                       [vendorCount] {
-                           return counted(QStringLiteral("🏪 "),
-                                          QStringLiteral("Vendors in the directory"), vendorCount);
-                       },
-                       directory)});
+    return cardList(
+        {section(
+             [pending] {
+                 return counted(QStringLiteral("⚑ "), QStringLiteral("Reported reviews"), pending);
+             },
+             reported),
+         section(
+             [vendorCount] {
+                 return counted(QStringLiteral("🏪 "), QStringLiteral("Vendors in the directory"),
+                                vendorCount);
+             },
+             directory)},
+        0, QStringLiteral("admin-vendor-reviews"));
 }
 
 QWidget *activityView(const QJsonObject &reply, Reload)
