@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 // A cell of a fixed height, so row heights are known.
@@ -246,10 +247,47 @@ private slots:
         // A new brightness changes two of them.
         applyHudTheme(buildHudTheme(HudBrightness::Light));
         background.repaint();
-        QCOMPARE(background.paintCount(), 2);
+        QTRY_COMPARE(background.paintCount(), 2);
         applyHudTheme(buildHudTheme(HudBrightness::Dark));
         background.repaint();
-        QCOMPARE(background.paintCount(), 3);
+        QTRY_COMPARE(background.paintCount(), 3);
+    }
+
+    void backgroundLooksTheSameBeforeAndAfterItsImage_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("at the window's corner") << QPoint(0, 0);
+        QTest::newRow("off the grid's step") << QPoint(13, 7);
+    }
+
+    void backgroundLooksTheSameBeforeAndAfterItsImage()
+    {
+        // The first paint goes straight to the screen, later ones copy the image made away
+        // from the window; a child at any offset keeps its grid at its own 36-pixel steps.
+        QFETCH(QPoint, offset);
+        QWidget window;
+        window.resize(420, 300);
+        auto *background = new HudBackground(nullptr, &window);
+        background->setGeometry(QRect(offset, QSize(400, 280)));
+        const QImage first = window.grab().toImage();
+        QCOMPARE(background->paintCount(), 0);
+        QTRY_COMPARE(background->paintCount(), 1);
+        const QImage later = window.grab().toImage();
+        int largest = 0;
+        for (int y = 0; y < first.height(); ++y) {
+            for (int x = 0; x < first.width(); ++x) {
+                const QRgb a = first.pixel(x, y);
+                const QRgb b = later.pixel(x, y);
+                largest = std::max({largest, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                    qAbs(qBlue(a) - qBlue(b))});
+            }
+        }
+        QVERIFY2(largest <= 1, qPrintable(QString::number(largest)));
+        const int y = offset.y() + 50;
+        for (const int x : {36, 72, 108}) {
+            const int at = offset.x() + x;
+            QVERIFY(later.pixelColor(at, y).lightness() > later.pixelColor(at + 1, y).lightness());
+        }
     }
 
     void backgroundGridEvery36Pixels()

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/fetch.h"
 #include "platform/module_state.h"
+#include "platform/on_pool.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "platform/shared_task.h"
@@ -16,14 +17,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QPromise>
 #include <QSet>
 #include <QThread>
-#include <QThreadPool>
 #include <atomic>
 #include <chrono>
-#include <functional>
-#include <memory>
 #include <qcoro/qcorofuture.h>
 
 namespace pictures {
@@ -59,28 +56,15 @@ CacheState &state()
 int g_generation = 0;
 std::atomic<QThread *> g_lastDecodeThread{nullptr};
 
-// Runs on a pool thread, so no picture holds the window however long it takes.
-QCoro::Task<QImage> onPool(std::function<QImage()> work)
-{
-    auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        promise->addResult(work());
-        promise->finish();
-    });
-    co_return co_await future;
-}
-
 QCoro::Task<QImage> decodeAway(QByteArray bytes)
 {
-    return onPool([bytes = std::move(bytes)] { return decode(bytes); });
+    return imageOnPool([bytes = std::move(bytes)] { return decode(bytes); });
 }
 
 // The cached copy, read and decoded away from the window; a null image when it is unreadable.
 QCoro::Task<QImage> readAway(QString path)
 {
-    return onPool([path = std::move(path)] {
+    return imageOnPool([path = std::move(path)] {
         QFile file(path);
         const QByteArray bytes =
             file.open(QIODevice::ReadOnly) ? file.read(kMaxBytes) : QByteArray();

@@ -1,5 +1,6 @@
 #include "widgets/hud_background.h"
 
+#include "platform/on_pool.h"
 #include "theme/palette.h"
 #include "widgets/hud_panel.h"
 
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+#include <qcoro/qcorotask.h>
 
 HudPainter::HudPainter(QColor primary, QColor secondary, QColor background, bool dark)
     : m_primary(primary), m_secondary(secondary), m_background(background), m_dark(dark)
@@ -61,14 +63,31 @@ void HudPainter::paintGrid(QPainter &painter, const QSizeF &size) const
     const qreal w = size.width();
     const qreal h = size.height();
     // Lines one logical pixel wide, as thin filled rectangles.
-    const QColor line = m_dark ? hud::alpha(Qt::white, 0.035) : hud::alpha(m_primary, 0.05);
-    constexpr qreal kStep = 36;
-    for (qreal x = 0; x < w; x += kStep) {
+    const QColor line = gridColor();
+    for (qreal x = 0; x < w; x += kGridStep) {
         painter.fillRect(QRectF(x, 0, 1, h), line);
     }
-    for (qreal y = 0; y < h; y += kStep) {
+    for (qreal y = 0; y < h; y += kGridStep) {
         painter.fillRect(QRectF(0, y, w, 1), line);
     }
+}
+
+QBrush HudPainter::gridTile() const
+{
+    // One cell of the grid: its left and top line, the corner where both cross. Filling with
+    // it costs one pass over the pixels; the lines one by one cost many times that.
+    QImage tile(kGridStep, kGridStep, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    QPainter cell(&tile);
+    cell.fillRect(QRect(0, 0, 1, kGridStep), gridColor());
+    cell.fillRect(QRect(0, 0, kGridStep, 1), gridColor());
+    cell.end();
+    return QBrush(tile);
+}
+
+QColor HudPainter::gridColor() const
+{
+    return m_dark ? hud::alpha(Qt::white, 0.035) : hud::alpha(m_primary, 0.05);
 }
 
 HudBackground::HudBackground(QWidget *child, QWidget *parent)
@@ -104,7 +123,10 @@ void HudBackground::changeEvent(QEvent *event)
         const HudPainter next = HudPainter::fromTheme();
         if (next.shouldRepaint(m_painter)) {
             m_painter = next;
-            m_recorded = false;
+            m_glows = QImage();
+            m_glowsAsked = QSize();
+            m_gridTile = QBrush();
+            ++m_generation;
             update();
         }
     }
@@ -112,31 +134,54 @@ void HudBackground::changeEvent(QEvent *event)
 
 void HudBackground::paintEvent(QPaintEvent *event)
 {
-    const qreal dpr = devicePixelRatioF();
-    if (!m_recorded || m_glows.size() != size() * dpr) {
-        m_glows = QImage(size() * dpr, QImage::Format_RGB32);
-        m_glows.setDevicePixelRatio(dpr);
-        {
-            QPainter layer(&m_glows);
-            m_painter.paintGlows(layer, QSizeF(size()));
-        }
-        m_whole = m_glows.copy();
-        {
-            QPainter layer(&m_whole);
-            m_painter.paintGrid(layer, QSizeF(size()));
-        }
-        m_recorded = true;
-        ++m_paintCount;
-    }
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    const QTransform device = painter.deviceTransform();
-    if (device.type() <= QTransform::TxTranslate) {
-        painter.drawImage(QPointF(0, 0), m_whole);
-    } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool normalSize = painter.deviceTransform().type() <= QTransform::TxTranslate;
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (m_glows.size() == pixels) {
+        if (!normalSize) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        }
         painter.drawImage(QPointF(0, 0), m_glows);
+    } else {
+        // Making the image first would hold this frame for a new image's memory and a copy.
+        m_painter.paintGlows(painter, QSizeF(size()));
+        makeGlowsImage(pixels, ratio);
+    }
+    if (normalSize) {
+        if (m_gridTile.style() == Qt::NoBrush) {
+            m_gridTile = m_painter.gridTile();
+        }
+        painter.fillRect(rect(), m_gridTile);
+    } else {
         m_painter.paintGrid(painter, QSizeF(size()));
     }
     HaloWidget::paintHalos(this, painter, event->region());
+}
+
+void HudBackground::makeGlowsImage(QSize pixels, qreal ratio)
+{
+    if (m_glowsAsked == pixels || pixels.isEmpty()) {
+        return;
+    }
+    m_glowsAsked = pixels;
+    const int generation = m_generation;
+    auto paint = [painter = m_painter, pixels, ratio] {
+        QImage image(pixels, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter layer(&image);
+        painter.paintGlows(layer, QSizeF(pixels) / ratio);
+        return image;
+    };
+    QCoro::connect(imageOnPool(std::move(paint)), this,
+                   [this, pixels, generation](const QImage &image) {
+                       // A newer theme or size asked for another image meanwhile.
+                       if (generation != m_generation || m_glowsAsked != pixels) {
+                           return;
+                       }
+                       m_glows = image;
+                       m_glowsAsked = QSize();
+                       ++m_paintCount;
+                   });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QImage>
 #include <QPointer>
@@ -22,6 +23,9 @@ public:
     // image and scaled), and the grid (thin lines, drawn as shapes to stay sharp).
     void paintGlows(QPainter &painter, const QSizeF &size) const;
     void paintGrid(QPainter &painter, const QSizeF &size) const;
+    // The grid as a brush of one cell, for painting at normal size.
+    QBrush gridTile() const;
+    static constexpr int kGridStep = 36;
 
     // Only a change of one of the four inputs needs a new painting.
     bool shouldRepaint(const HudPainter &old) const { return !(*this == old); }
@@ -33,16 +37,19 @@ public:
     bool dark() const { return m_dark; }
 
 private:
+    QColor gridColor() const;
+
     QColor m_primary;
     QColor m_secondary;
     QColor m_background;
     bool m_dark = true;
 };
 
-// Paints a screen's background behind its child. The painting is kept as an image: at normal
-// size it is copied as it is; magnified, the smooth layer (gradient and glows) is scaled, which
-// it survives unchanged, and the grid is drawn as lines so it stays sharp. The painter runs
-// again only when the size or one of its four inputs changes.
+// Paints a screen's background behind its child. The smooth layer (gradient and glows) is kept
+// as an image, made on a pool thread: until it is there (the first frame, a new size or theme)
+// it is painted straight onto the screen, which looks the same. At normal size the image is
+// copied as it is; magnified it is scaled, which it survives unchanged. The grid is drawn over
+// it on every paint: at normal size as one tiled brush, magnified as lines so it stays sharp.
 class HudBackground final : public QWidget
 {
     Q_OBJECT
@@ -55,7 +62,7 @@ public:
 
     const HudPainter &painter() const { return m_painter; }
 
-    // How often the painter actually painted; reuses of the image are not counted.
+    // How many images of the smooth layer were made; paints that reuse one are not counted.
     int paintCount() const { return m_paintCount; }
 
 protected:
@@ -63,10 +70,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void makeGlowsImage(QSize pixels, qreal ratio);
+
     HudPainter m_painter;
-    QImage m_glows; // gradient and glows
-    QImage m_whole; // with the grid, for painting at normal size
-    bool m_recorded = false;
+    QImage m_glows;     // gradient and glows for the current size and painter, or null
+    QSize m_glowsAsked; // the size of the image being made, if any
+    QBrush m_gridTile;  // made on first use for the current painter
+    int m_generation = 0;
     int m_paintCount = 0;
     QPointer<QWidget> m_child;
 };
