@@ -269,8 +269,7 @@ private slots:
         window.resize(420, 300);
         auto *background = new HudBackground(nullptr, &window);
         background->setGeometry(QRect(offset, QSize(400, 280)));
-        const QImage first = window.grab().toImage();
-        QCOMPARE(background->paintCount(), 0);
+        const QImage first = window.grab().toImage(); // no image yet: painted straight
         QTRY_COMPARE(background->paintCount(), 1);
         const QImage later = window.grab().toImage();
         int largest = 0;

@@ -274,6 +274,10 @@ void KeltoZoom::rebuild()
 
 void KeltoZoom::placeBadge()
 {
+    // Measured only once it shows: its arrow needs a face of its own, not worth loading at start.
+    if (m_badge->isHidden()) {
+        return;
+    }
     const QSize size = m_badge->sizeHint();
     m_badge->setGeometry(width() - kBadgeRight - size.width() + kBadgeShadow,
                          kBadgeTop - kBadgeShadow, size.width(), size.height());

@@ -343,7 +343,10 @@ void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int
         font.setPixelSize(pixelSize);
         p.setFont(font);
         p.setPen(ink);
-        p.drawText(QRectF(QPointF(), rect.size()), Qt::AlignCenter, emoji);
+        // The selector asking for the picture form changes nothing the emoji face draws, but
+        // left in, it sends the text engine through the system's faces for one that has it.
+        const QString shown = QString(emoji).remove(QChar(0xFE0F));
+        p.drawText(QRectF(QPointF(), rect.size()), Qt::AlignCenter, shown);
         p.end();
         QPixmapCache::insert(key, pixmap);
     }

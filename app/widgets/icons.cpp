@@ -122,6 +122,10 @@ const QHash<QString, char32_t> &codepoints()
 QString family()
 {
     static const QString name = [] {
+        // The system's fonts are listed first: one of the same family installed in another
+        // format (a compressed web font) would otherwise be listed over this one, and opening
+        // that costs a decompression on every start.
+        QFontDatabase::families();
         const int id =
             QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
