@@ -281,11 +281,8 @@ ElderPersonRow::ElderPersonRow(const ElderPerson &person, int index, QWidget *pa
     row->addWidget(phone);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = new QLabel(elder::nameWithRelation(person));
-    name->setObjectName(QStringLiteral("elder-person-name"));
-    name->setTextFormat(Qt::PlainText);
-    name->setWordWrap(true);
-    hud::setTextStyle(name, HudText::MediumTitle);
+    QLabel *name = hud::plainLabel(HudText::MediumTitle, elder::nameWithRelation(person),
+                                   QStringLiteral("elder-person-name"));
     auto *digits = new QLabel(person.phone);
     digits->setObjectName(QStringLiteral("elder-person-phone"));
     digits->setTextFormat(Qt::PlainText);

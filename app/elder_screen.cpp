@@ -12,6 +12,7 @@
 #include "widgets/hud_panel.h"
 #include "widgets/icons.h"
 #include "widgets/kit_text.h"
+#include "widgets/labels.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_frame.h"
 #include "widgets/responsive_grid.h"
@@ -91,17 +92,9 @@ QWidget *ElderScreen::buildGreeting()
     big.setWeight(QFont::ExtraBold);
     m_namaste->setFont(big);
     column->addWidget(m_namaste);
-    m_panchangLine = new QLabel;
-    m_panchangLine->setObjectName(QStringLiteral("elder-panchang"));
-    m_panchangLine->setTextFormat(Qt::PlainText);
-    m_panchangLine->setWordWrap(true);
-    hud::setTextStyle(m_panchangLine, HudText::BodyLarge);
+    m_panchangLine = hud::plainLabel(HudText::BodyLarge, {}, QStringLiteral("elder-panchang"));
     column->addWidget(m_panchangLine);
-    m_sunLine = new QLabel;
-    m_sunLine->setObjectName(QStringLiteral("elder-sun"));
-    m_sunLine->setTextFormat(Qt::PlainText);
-    m_sunLine->setWordWrap(true);
-    hud::setTextStyle(m_sunLine, HudText::BodySmall);
+    m_sunLine = hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("elder-sun"));
     column->addWidget(m_sunLine);
 
     auto *cityRow = new QHBoxLayout;

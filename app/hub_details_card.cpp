@@ -12,6 +12,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
 #include "widgets/hud_paint.h"
+#include "widgets/labels.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -45,8 +46,7 @@ HubDetailsCard::HubDetailsCard(HubScreenState *state, QWidget *parent)
     hud::setTextStyle(m_title, HudText::LargeTitle);
     accessibility::markHeading(m_title);
     accessibility::setRole(this, QAccessible::Grouping);
-    m_subtitle = new QLabel;
-    m_subtitle->setWordWrap(true);
+    m_subtitle = new WrappedLabel;
     hud::setTextStyle(m_subtitle, HudText::BodySmall);
     column->addWidget(m_title);
     column->addWidget(m_subtitle);

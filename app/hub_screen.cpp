@@ -14,6 +14,7 @@
 #include "theme/theme.h"
 #include "widgets/hud_paint.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/loader_view.h"
 #include "widgets/notice_host.h"
 #include "widgets/page_frame.h"
@@ -267,9 +268,8 @@ QWidget *HubScreen::buildBody()
     m_split->addWidget(m_details, 2, Qt::AlignTop);
     column->addLayout(m_split);
 
-    auto *closing = new QLabel;
+    auto *closing = new WrappedLabel;
     closing->setObjectName(QStringLiteral("hub-closing"));
-    closing->setWordWrap(true);
     closing->setAlignment(Qt::AlignCenter);
     hud::setTextStyle(closing, HudText::BodySmall);
     retranslate::bind(closing, [closing] {

@@ -13,6 +13,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
 #include "widgets/json_table_model.h"
+#include "widgets/labels.h"
 #include "widgets/loader_view.h"
 #include "widgets/long_press.h"
 #include "widgets/progress_ring.h"
@@ -103,6 +104,44 @@ class TestKit : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { applyHudTheme(buildHudTheme(HudBrightness::Dark)); }
+
+    // Layouts ask a wrapped label for its height at the same widths again and again: it lays
+    // its text out once per width, and anew for whatever else changes the height.
+    void wrappedLabelLaysOutOncePerWidth_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("longer text") << "text";
+        QTest::newRow("larger font") << "font";
+        QTest::newRow("wider margins") << "margins";
+        QTest::newRow("indent") << "indent";
+    }
+
+    void wrappedLabelLaysOutOncePerWidth()
+    {
+        QFETCH(QString, change);
+        WrappedLabel label(QStringLiteral("a few words that wrap onto more lines"));
+        const int before = WrappedLabel::layoutsForTest();
+        const int narrow = label.heightForWidth(60);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(label.heightForWidth(60), narrow);
+            label.heightForWidth(400);
+        }
+        QCOMPARE(WrappedLabel::layoutsForTest() - before, 2);
+
+        if (change == QLatin1String("text")) {
+            label.setText(label.text().repeated(3));
+        } else if (change == QLatin1String("font")) {
+            QFont font = label.font();
+            font.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() * 2 : 30);
+            label.setFont(font);
+        } else if (change == QLatin1String("margins")) {
+            label.setContentsMargins(0, 20, 0, 20);
+        } else {
+            label.setIndent(40);
+        }
+        QVERIFY2(label.heightForWidth(60) > narrow, qPrintable(change));
+        QCOMPARE(WrappedLabel::layoutsForTest() - before, 3);
+    }
 
     void loaderRendersEachStatus_data()
     {

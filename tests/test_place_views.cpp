@@ -8,6 +8,7 @@
 #include "test_files.h"
 #include "theme/theme.h"
 #include "widgets/hud_button.h"
+#include "widgets/labels.h"
 #include "widgets/network_image.h"
 
 #include <QApplication>
@@ -608,7 +609,7 @@ private slots:
         const QByteArray text = QByteArray("\\u0f40\\u0f90\\u0fb5 ").repeated(500);
         QScrollArea window;
         window.setWidgetResizable(true);
-        const int before = place_parts::layoutsForTest();
+        const int before = WrappedLabel::layoutsForTest();
         window.setWidget(new KeltoPlaceItem(item("{'id':'x','text':'" + text + "'}"), false));
         window.resize(600, 400);
         window.show();
@@ -617,7 +618,7 @@ private slots:
             window.resize(width, 400);
             QCoreApplication::processEvents();
         }
-        const int layouts = place_parts::layoutsForTest() - before;
+        const int layouts = WrappedLabel::layoutsForTest() - before;
         QVERIFY2(layouts <= 8, qPrintable(QString::number(layouts)));
     }
 

@@ -315,7 +315,6 @@ QWidget *listRow(QWidget *leading, std::function<QString()> title,
     const auto wrapped = [](QLabel *label, int lines) {
         if (lines > 1) {
             // Longer texts are cut at the last line that fits.
-            label->setWordWrap(true);
             label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
         }
         return label;

@@ -5,6 +5,7 @@
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
 #include "widgets/kit_text.h"
+#include "widgets/labels.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -14,7 +15,7 @@
 #include <QVBoxLayout>
 
 KeltoHelpContactDialog::KeltoHelpContactDialog(QWidget *parent)
-    : QDialog(parent), m_title(new QLabel), m_form(new HudForm(nullptr, &rt)),
+    : QDialog(parent), m_title(new WrappedLabel), m_form(new HudForm(nullptr, &rt)),
       m_message(new QPlainTextEdit), m_cancel(hud::textButton({}))
 {
     setObjectName(QStringLiteral("kelto-help-contact-dialog"));
@@ -26,7 +27,6 @@ KeltoHelpContactDialog::KeltoHelpContactDialog(QWidget *parent)
 
     m_title->setObjectName(QStringLiteral("dialog-title"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setWordWrap(true);
     hud::setTextStyle(m_title, HudText::MediumTitle);
     column->addWidget(m_title);
 

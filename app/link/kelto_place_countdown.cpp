@@ -10,7 +10,7 @@ const QTimeZone kIndia(5 * 3600 + 30 * 60);
 } // namespace
 
 Countdown::Countdown(QString until, QString after, const QColor &color, QWidget *parent)
-    : QLabel(parent), m_until(std::move(until)), m_after(std::move(after))
+    : WrappedLabel({}, parent), m_until(std::move(until)), m_after(std::move(after))
 {
     QFont big = font();
     big.setPixelSize(24);
@@ -19,7 +19,6 @@ Countdown::Countdown(QString until, QString after, const QColor &color, QWidget 
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, color);
     setPalette(pal);
-    setWordWrap(true);
     setTextFormat(Qt::PlainText);
     m_timer.setInterval(kRedrawMs);
     connect(&m_timer, &QTimer::timeout, this, &Countdown::refresh);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "widgets/labels.h"
+
 #include <QColor>
 #include <QDateTime>
-#include <QLabel>
 #include <QTimer>
 
 // The time left until a placement's moment ("1d 2h 5m"), or its "after" text once the moment
 // passed. Times are read in UTC+05:30; the clock comes from the clock service.
-class Countdown final : public QLabel
+class Countdown final : public WrappedLabel
 {
     Q_OBJECT
 public:

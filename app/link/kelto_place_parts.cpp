@@ -8,6 +8,7 @@
 #include "widgets/accessibility.h"
 #include "widgets/flow_layout.h"
 #include "widgets/hud_button.h"
+#include "widgets/labels.h"
 #include "widgets/lazy_line.h"
 #include "widgets/network_image.h"
 
@@ -51,45 +52,11 @@ QFont fontOf(HudText role, bool italic = false)
     return font;
 }
 
-// A wrapped label that lays its text out once per width: layouts ask for the height again
-// and again, and a long text in a rare script takes milliseconds each time.
-class WrappedText final : public QLabel
-{
-public:
-    using QLabel::QLabel;
-
-    int heightForWidth(int width) const override
-    {
-        const auto cached = m_heights.constFind(width);
-        if (cached != m_heights.constEnd()) {
-            return *cached;
-        }
-        if (m_heights.size() >= 8) {
-            m_heights.clear();
-        }
-        ++g_layouts;
-        return *m_heights.insert(width, QLabel::heightForWidth(width));
-    }
-
-protected:
-    void changeEvent(QEvent *event) override
-    {
-        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-            m_heights.clear();
-        }
-        QLabel::changeEvent(event);
-    }
-
-private:
-    mutable QHash<int, int> m_heights;
-};
-
 // Server text is shown as plain text, never as markup; `value` is already made readable.
 QLabel *textLabel(const QString &value, const QFont &font, const QColor &color)
 {
-    auto *label = new WrappedText(value);
+    auto *label = new WrappedLabel(value);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     label->setFont(font);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);

@@ -72,7 +72,7 @@ private:
 
 KeltoSectionHeader::KeltoSectionHeader(const KeltoSection &section, int count, QWidget *parent)
     : QWidget(parent), m_section(section), m_count(count), m_title(new QLabel),
-      m_description(new QLabel), m_pill(new CountPill)
+      m_description(new WrappedLabel), m_pill(new CountPill)
 {
     setObjectName(QStringLiteral("kelto-section-") + section.id);
     auto *column = new QVBoxLayout(this);
@@ -98,7 +98,6 @@ KeltoSectionHeader::KeltoSectionHeader(const KeltoSection &section, int count, Q
 
     m_description->setObjectName(QStringLiteral("kelto-section-description"));
     m_description->setTextFormat(Qt::PlainText);
-    m_description->setWordWrap(true);
     hud::setTextStyle(m_description, HudText::BodySmall);
     m_description->setContentsMargins(kDescriptionIndent, 0, 0, 0);
     column->addWidget(m_description);

@@ -5,6 +5,7 @@
 #include "theme/theme.h"
 #include "widgets/hud_button.h"
 #include "widgets/icons.h"
+#include "widgets/labels.h"
 #include "widgets/notice_host.h"
 
 #include <QCalendarWidget>
@@ -60,12 +61,8 @@ public:
         m_column = new QVBoxLayout(this);
         m_column->setContentsMargins(22, 20, 22, 16);
         m_column->setSpacing(12);
-        auto *heading = new QLabel(title);
-        heading->setObjectName(QStringLiteral("dialog-title"));
-        heading->setTextFormat(Qt::PlainText);
-        heading->setWordWrap(true);
-        hud::setTextStyle(heading, HudText::MediumTitle);
-        m_column->addWidget(heading);
+        m_column->addWidget(
+            hud::plainLabel(HudText::MediumTitle, title, QStringLiteral("dialog-title")));
         m_buttons = new QDialogButtonBox;
         m_buttons->setObjectName(QStringLiteral("dialog-buttons"));
     }
@@ -191,12 +188,7 @@ private:
 
 QLabel *bodyLabel(const QString &body)
 {
-    auto *label = new QLabel(body);
-    label->setObjectName(QStringLiteral("dialog-body"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, HudText::Body);
-    return label;
+    return hud::plainLabel(HudText::Body, body, QStringLiteral("dialog-body"));
 }
 
 // A scroll area as tall as its content, up to what fits in the window under the dialog's title

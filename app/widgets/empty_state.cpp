@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/hud_panel.h"
+#include "widgets/labels.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -20,10 +21,9 @@ EmptyState::EmptyState(const QString &icon, const QString &message, QWidget *par
                              HudShadow{hud::alpha(neon, 0.6), 16, 0, {}});
     m_icon->setMinimumSize(56, 48);
     column->addWidget(m_icon, 0, Qt::AlignHCenter);
-    m_message = new QLabel(message);
+    m_message = new WrappedLabel(message);
     m_message->setObjectName(QStringLiteral("empty-state-message"));
     m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
     hud::setTextStyle(m_message, HudText::Body);
     QPalette pal = m_message->palette();
     pal.setColor(QPalette::WindowText, hud::palette().muted);

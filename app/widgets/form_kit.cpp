@@ -116,11 +116,7 @@ HudForm::HudForm(QWidget *parent, KitText text) : QWidget(parent), m_text(text ?
 
 QWidget *HudForm::addRow(const QString &key, const QString &englishLabel, QWidget *field)
 {
-    auto *label = new QLabel;
-    label->setObjectName(key + QStringLiteral("-label"));
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    hud::setTextStyle(label, HudText::MediumLabel);
+    QLabel *label = hud::plainLabel(HudText::MediumLabel, {}, key + QStringLiteral("-label"));
     // The label names the field for assistive tools; its "&" stays a character.
     label->setBuddy(field);
     field->setObjectName(key);

@@ -3,17 +3,66 @@
 #include "widgets/icons.h"
 #include "widgets/retranslate.h"
 
+#include <QEvent>
 #include <QFrame>
-#include <QLabel>
+
+namespace {
+
+int g_layouts = 0;
+
+} // namespace
+
+WrappedLabel::WrappedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setWordWrap(true);
+}
+
+WrappedLabel::Measured WrappedLabel::measured() const
+{
+    return {text(), contentsMargins(), margin(), indent(), textFormat(), wordWrap()};
+}
+
+int WrappedLabel::heightForWidth(int width) const
+{
+    Measured now = measured();
+    if (!(now == m_measured)) {
+        m_heights.clear();
+        m_measured = std::move(now);
+    }
+    for (const auto &[cachedWidth, height] : m_heights) {
+        if (cachedWidth == width) {
+            return height;
+        }
+    }
+    if (m_heights.size() >= kCachedWidths) {
+        m_heights.erase(m_heights.begin());
+    }
+    ++g_layouts;
+    const int height = QLabel::heightForWidth(width);
+    m_heights.emplace_back(width, height);
+    return height;
+}
+
+int WrappedLabel::layoutsForTest()
+{
+    return g_layouts;
+}
+
+void WrappedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_heights.clear();
+    }
+    QLabel::changeEvent(event);
+}
 
 namespace hud {
 
 QLabel *plainLabel(HudText role, const QString &text, const QString &objectName)
 {
-    auto *label = new QLabel(text);
+    auto *label = new WrappedLabel(text);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     setTextStyle(label, role);
     return label;
 }

@@ -3,11 +3,50 @@
 #include "theme/theme.h"
 
 #include <QColor>
+#include <QLabel>
+#include <QMargins>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QFrame;
-class QLabel;
+
+// A word-wrapped label that lays its text out once per width. While nested layouts settle they
+// ask every label for its height at the same few widths again and again, and each answer is a
+// whole layout of the text: the home screen's first frame asked its seven wrapped labels 280
+// times. Every wrapped label of the app is one of these.
+class WrappedLabel : public QLabel
+{
+public:
+    explicit WrappedLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+    int heightForWidth(int width) const override;
+
+    // How many heights all wrapped labels laid out, for tests.
+    static int layoutsForTest();
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    // What the height depends on besides the width and the font.
+    struct Measured
+    {
+        QString text;
+        QMargins margins;
+        int margin = 0;
+        int indent = 0;
+        Qt::TextFormat format = Qt::AutoText;
+        bool wrap = true;
+        bool operator==(const Measured &) const = default;
+    };
+    Measured measured() const;
+
+    static constexpr std::size_t kCachedWidths = 6;
+    mutable Measured m_measured;
+    mutable std::vector<std::pair<int, int>> m_heights; // width and height, newest last
+};
 
 // The small views every page builds its cards from, written once.
 namespace hud {

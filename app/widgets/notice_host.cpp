@@ -3,6 +3,7 @@
 #include "i18n/i18n.h"
 #include "theme/theme.h"
 #include "widgets/hud_button.h"
+#include "widgets/labels.h"
 
 #include <QEvent>
 #include <QGraphicsProxyWidget>
@@ -19,7 +20,7 @@ constexpr int kMargin = 16;
 } // namespace
 
 NoticeBar::NoticeBar(const QString &text, QWidget *parent)
-    : QFrame(parent), m_text(new QLabel(text))
+    : QFrame(parent), m_text(new WrappedLabel(text))
 {
     setObjectName(QStringLiteral("notice"));
     setAttribute(Qt::WA_StyledBackground);
@@ -27,7 +28,6 @@ NoticeBar::NoticeBar(const QString &text, QWidget *parent)
     row->setContentsMargins(16, 12, 10, 12);
     row->setSpacing(8);
     m_text->setObjectName(QStringLiteral("notice-text"));
-    m_text->setWordWrap(true);
     m_text->setFont(hudFont(HudText::Body));
     m_text->setTextInteractionFlags(Qt::NoTextInteraction);
     row->addWidget(m_text, 1);

@@ -1,6 +1,7 @@
 #include "widgets/stat_card.h"
 
 #include "theme/theme.h"
+#include "widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,9 +36,8 @@ StatCard::StatCard(const QString &label, const QString &value, const QString &ic
 
     if (!caption.isEmpty()) {
         column->addSpacing(2);
-        m_caption = new QLabel(caption);
+        m_caption = new WrappedLabel(caption);
         m_caption->setObjectName(QStringLiteral("stat-card-caption"));
-        m_caption->setWordWrap(true);
         hud::setTextStyle(m_caption, HudText::BodySmall);
         column->addWidget(m_caption);
     }
