@@ -78,6 +78,10 @@ void KeltoAppsButton::showCount()
 
 void KeltoAppsButton::placeBadge()
 {
+    // Measured once it shows: most starts have no update to count.
+    if (m_badge->isHidden()) {
+        return;
+    }
     m_badge->resize(m_badge->sizeHint());
     m_badge->move(qMax(0, m_apps->width() - m_badge->width()), 0);
     m_badge->raise();
