@@ -4,6 +4,7 @@
 #include "link/kelto_app_grid.h"
 #include "link/kelto_link_text.h"
 #include "link/kelto_section_header.h"
+#include "platform/lifecycle.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
 #include "widgets/retranslate.h"
@@ -44,24 +45,48 @@ void HubAppList::setApps(const QList<KeltoApp> &apps)
         return; // the same list again: keep the grids (and the focus in one of them)
     }
     m_shownIds = ids;
+    ++m_generation;
     while (QLayoutItem *item = m_sections->takeAt(0)) {
         delete item->widget();
         delete item;
     }
-    for (const auto &[section, group] : keltoBySection(apps)) {
-        auto *box = new QWidget;
-        box->setObjectName(QStringLiteral("hub-section-") + section.id);
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(8);
-        column->addWidget(new KeltoSectionHeader(section, int(group.size())));
-        auto *grid = new KeltoAppGrid(KeltoAppTile::Ending::OpenText, &HubAppList::tilesPerLine);
-        grid->setObjectName(QStringLiteral("hub-apps-") + section.id);
-        const QString titleKey = section.title;
-        retranslate::bind(grid, [grid, titleKey] { grid->setAccessibleName(rt(titleKey)); });
-        grid->setApps(group);
-        connect(grid, &KeltoAppGrid::openRequested, this, &HubAppList::openRequested);
-        column->addWidget(grid);
-        m_sections->addWidget(box);
+    const QList<Section> sections = keltoBySection(apps);
+    qsizetype made = 0;
+    for (int rows = 0; made < sections.size() && rows < kRowsBeforeFirstFrame; ++made) {
+        addSection(sections.at(made));
+        rows += int(sections.at(made).second.size() + 1) / 2;
     }
+    if (made == sections.size()) {
+        return;
+    }
+    // With no first frame to wait for (it is on the screen already) this runs at once.
+    lifecycle::afterFirstFrame(
+        [this, rest = sections.mid(made), generation = m_generation] {
+            if (generation != m_generation) {
+                return;
+            }
+            for (const Section &section : rest) {
+                addSection(section);
+            }
+        },
+        this);
+}
+
+void HubAppList::addSection(const Section &section)
+{
+    const auto &[info, group] = section;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("hub-section-") + info.id);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new KeltoSectionHeader(info, int(group.size())));
+    auto *grid = new KeltoAppGrid(KeltoAppTile::Ending::OpenText, &HubAppList::tilesPerLine);
+    grid->setObjectName(QStringLiteral("hub-apps-") + info.id);
+    const QString titleKey = info.title;
+    retranslate::bind(grid, [grid, titleKey] { grid->setAccessibleName(rt(titleKey)); });
+    grid->setApps(group);
+    connect(grid, &KeltoAppGrid::openRequested, this, &HubAppList::openRequested);
+    column->addWidget(grid);
+    m_sections->addWidget(box);
 }

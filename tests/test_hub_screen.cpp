@@ -8,6 +8,7 @@
 #include "link/kelto_apps.h"
 #include "link/kelto_link.h"
 #include "link/kelto_registry.h"
+#include "platform/lifecycle.h"
 #include "test_files.h"
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
@@ -238,6 +239,50 @@ private slots:
         QVERIFY(grid->tileRect(0).right() < grid->width());
         QCOMPARE(grid->height(),
                  tiles == 2 ? kKeltoAppTileHeight : 2 * kKeltoAppTileHeight + KeltoAppGrid::kGap);
+    }
+
+    // The first rows of tiles are made before the first frame, the sections below them right
+    // after it; a newer list shown meanwhile is the one that ends up shown, each section once.
+    void laterSectionsWaitForTheFirstFrame()
+    {
+        QList<KeltoApp> apps;
+        for (const KeltoApp &app : builtInApps()) {
+            if (app.id != u"hub") {
+                apps.append(app);
+            }
+        }
+        const auto sections = keltoBySection(apps);
+        const auto gridNames = [](const HubAppList &list) {
+            QStringList names;
+            for (const KeltoAppGrid *grid : list.findChildren<KeltoAppGrid *>()) {
+                names.append(grid->objectName());
+            }
+            return names;
+        };
+        qsizetype early = 0;
+        for (int rows = 0; early < sections.size() && rows < HubAppList::kRowsBeforeFirstFrame;
+             ++early) {
+            rows += int(sections.at(early).second.size() + 1) / 2;
+        }
+        QVERIFY2(early >= 1 && early < sections.size(), "the sample needs sections to wait");
+
+        lifecycle::holdUntilFirstFrame();
+        HubAppList list;
+        list.setApps(apps);
+        QCOMPARE(gridNames(list).size(), early);
+
+        QList<KeltoApp> newer;
+        QStringList expected;
+        for (const auto &[section, group] : sections.mid(1)) {
+            newer += group;
+            expected.append(QStringLiteral("hub-apps-") + section.id);
+        }
+        list.setApps(newer);
+        lifecycle::firstFrameShown();
+        QTRY_COMPARE(gridNames(list).size(), expected.size());
+        QCoreApplication::processEvents();
+        QCOMPARE(gridNames(list), expected);
+        lifecycle::resetForTest();
     }
 
     // The grid is one Tab stop; the arrows move between tiles and Enter opens the current one.
