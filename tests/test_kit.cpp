@@ -194,6 +194,28 @@ private slots:
         }
     }
 
+    // A page whose content is there at once makes none of the other states' views; the error
+    // view, made when a read first fails, takes its Tab place right after the reload button.
+    void loaderMakesStateViewsWhenFirstShown()
+    {
+        AppFixture app;
+        PageState state;
+        state.setReady();
+        auto *content = new QLineEdit;
+        LoaderView view(&state, content);
+        view.show();
+        QVERIFY(view.findChildren<EmptyState *>().isEmpty());
+        QVERIFY(view.findChildren<ProgressRing *>().isEmpty());
+
+        state.setFailed(QStringLiteral("Could not reach the server."));
+        QCOMPARE(view.findChildren<EmptyState *>().size(), 1);
+        QVERIFY(view.retryButton()->isVisible());
+        QCOMPARE(view.errorView()->messageView()->text(),
+                 QStringLiteral("Could not reach the server."));
+        QCOMPARE(view.reloadButton()->nextInFocusChain(), view.retryButton());
+        QVERIFY(view.findChildren<ProgressRing *>().isEmpty());
+    }
+
     void tryAgainReadsAgain()
     {
         AppFixture app;

@@ -86,46 +86,18 @@ LoaderView::LoaderView(PageState *state, QWidget *content, QWidget *parent, KitT
     m_stack = new StateLayout(states);
     column->addWidget(states, 1);
 
-    m_ring = new ProgressRing(36);
-    m_loadingPage = centred(m_ring);
-    m_stack->addWidget(m_loadingPage);
-
-    m_errorPage = new QWidget;
-    auto *errorColumn = new QVBoxLayout(m_errorPage);
-    errorColumn->setContentsMargins(16, 16, 16, 16);
-    errorColumn->setSpacing(12);
-    errorColumn->addStretch(1);
-    m_error = new EmptyState(QStringLiteral("error_outline"), {});
-    m_error->setObjectName(QStringLiteral("loader-error"));
-    errorColumn->addWidget(m_error);
-    m_retry = hud::outlinedButton(QStringLiteral("Try again"), QStringLiteral("refresh"));
-    m_retry->setObjectName(QStringLiteral("loader-retry"));
-    errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
-    m_stack->addWidget(m_errorPage);
-
-    m_empty = new EmptyState(m_emptyIcon, {});
-    m_empty->setObjectName(QStringLiteral("loader-empty"));
-    m_stack->addWidget(m_empty);
-
     m_contentPage = new QWidget;
     auto *contentColumn = new QVBoxLayout(m_contentPage);
     contentColumn->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_contentPage);
     setContent(content);
 
-    const auto reload = [this] {
-        if (m_state) {
-            m_state->reload();
-        }
-    };
-    connect(m_retry, &QPushButton::clicked, this, reload);
-    connect(m_reload, &QToolButton::clicked, this, reload);
+    connect(m_reload, &QToolButton::clicked, this, &LoaderView::readAgain);
     // F5 reads again wherever the focus is in the window, as long as this view is shown.
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WindowShortcut);
-    connect(f5, &QShortcut::activated, this, reload);
-    connect(f5, &QShortcut::activatedAmbiguously, this, reload);
+    connect(f5, &QShortcut::activated, this, &LoaderView::readAgain);
+    connect(f5, &QShortcut::activatedAmbiguously, this, &LoaderView::readAgain);
 
     if (m_state) {
         connect(m_state, &PageState::changed, this, &LoaderView::render);
@@ -153,26 +125,88 @@ void LoaderView::setEmptyText(const QString &icon, const QString &englishMessage
     retranslate();
 }
 
+void LoaderView::readAgain()
+{
+    if (m_state) {
+        m_state->reload();
+    }
+}
+
+ProgressRing *LoaderView::ring()
+{
+    if (!m_ring) {
+        m_ring = new ProgressRing(36);
+        m_loadingPage = centred(m_ring);
+        m_stack->addWidget(m_loadingPage);
+    }
+    return m_ring;
+}
+
+EmptyState *LoaderView::errorView()
+{
+    if (!m_error) {
+        m_errorPage = new QWidget;
+        auto *errorColumn = new QVBoxLayout(m_errorPage);
+        errorColumn->setContentsMargins(16, 16, 16, 16);
+        errorColumn->setSpacing(12);
+        errorColumn->addStretch(1);
+        m_error = new EmptyState(QStringLiteral("error_outline"), {});
+        m_error->setObjectName(QStringLiteral("loader-error"));
+        errorColumn->addWidget(m_error);
+        m_retry = hud::outlinedButton(QStringLiteral("Try again"), QStringLiteral("refresh"));
+        m_retry->setObjectName(QStringLiteral("loader-retry"));
+        errorColumn->addWidget(m_retry, 0, Qt::AlignHCenter);
+        errorColumn->addStretch(1);
+        connect(m_retry, &QPushButton::clicked, this, &LoaderView::readAgain);
+        m_stack->addWidget(m_errorPage);
+        // Right after the reload button for Tab, where it would be had it been made with it.
+        QWidget::setTabOrder(m_reload, m_retry);
+        retranslate();
+    }
+    return m_error;
+}
+
+HudButton *LoaderView::retryButton()
+{
+    errorView();
+    return m_retry;
+}
+
+EmptyState *LoaderView::emptyView()
+{
+    if (!m_empty) {
+        m_empty = new EmptyState(m_emptyIcon, {});
+        m_empty->setObjectName(QStringLiteral("loader-empty"));
+        m_stack->addWidget(m_empty);
+        retranslate();
+    }
+    return m_empty;
+}
+
+QWidget *LoaderView::pageFor(PageStatus status)
+{
+    switch (status) {
+    case PageStatus::Loading:
+        ring();
+        return m_loadingPage;
+    case PageStatus::Failed:
+        errorView();
+        return m_errorPage;
+    case PageStatus::Empty:
+        return emptyView();
+    case PageStatus::Ready:
+        break;
+    }
+    return m_contentPage;
+}
+
 void LoaderView::render()
 {
     const PageStatus status = m_state ? m_state->status() : PageStatus::Loading;
     QWidget *focus = focusWidget();
     const bool focusInside = focus && isAncestorOf(focus);
     m_shown = status;
-    switch (status) {
-    case PageStatus::Loading:
-        m_stack->setCurrentWidget(m_loadingPage);
-        break;
-    case PageStatus::Failed:
-        m_stack->setCurrentWidget(m_errorPage);
-        break;
-    case PageStatus::Empty:
-        m_stack->setCurrentWidget(m_empty);
-        break;
-    case PageStatus::Ready:
-        m_stack->setCurrentWidget(m_contentPage);
-        break;
-    }
+    m_stack->setCurrentWidget(pageFor(status));
     m_reload->setEnabled(status != PageStatus::Loading);
     retranslate();
     // Keyboard users who pressed "Try again" land on it again when the read fails again.
@@ -194,9 +228,13 @@ void LoaderView::retranslate()
     const QString error = m_state && m_state->status() == PageStatus::Failed
                               ? m_state->errorText()
                               : PageState::genericError();
-    setMessage(m_error, QStringLiteral("error_outline"), m_text(error));
-    setMessage(m_empty, m_emptyIcon, m_text(m_emptyMessage));
-    hud::setButtonText(m_retry, m_text(QStringLiteral("Try again")));
+    if (m_error) {
+        setMessage(m_error, QStringLiteral("error_outline"), m_text(error));
+        hud::setButtonText(m_retry, m_text(QStringLiteral("Try again")));
+    }
+    if (m_empty) {
+        setMessage(m_empty, m_emptyIcon, m_text(m_emptyMessage));
+    }
     const QString reload = m_text(QStringLiteral("Reload"));
     m_reload->setAccessibleName(reload);
     m_reload->setToolTip(reload + QStringLiteral(" (F5)"));

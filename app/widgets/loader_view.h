@@ -36,10 +36,12 @@ public:
     // The status on screen (it follows the state at once).
     PageStatus shownStatus() const { return m_shown; }
 
-    ProgressRing *ring() const { return m_ring; }
-    EmptyState *errorView() const { return m_error; }
-    HudButton *retryButton() const { return m_retry; }
-    EmptyState *emptyView() const { return m_empty; }
+    // The views of the other states, made when first shown or asked for: most pages show their
+    // content at once and never need them.
+    ProgressRing *ring();
+    EmptyState *errorView();
+    HudButton *retryButton();
+    EmptyState *emptyView();
     // A page may move it into its title bar's actions (addAction takes it from here).
     QToolButton *reloadButton() const { return m_reload; }
 
@@ -49,16 +51,18 @@ protected:
 private:
     void render();
     void retranslate();
+    void readAgain();
+    QWidget *pageFor(PageStatus status);
 
     QPointer<PageState> m_state;
     KitText m_text;
     QStackedLayout *m_stack;
-    QWidget *m_loadingPage;
-    ProgressRing *m_ring;
-    QWidget *m_errorPage;
-    EmptyState *m_error;
-    HudButton *m_retry;
-    EmptyState *m_empty;
+    QWidget *m_loadingPage = nullptr;
+    ProgressRing *m_ring = nullptr;
+    QWidget *m_errorPage = nullptr;
+    EmptyState *m_error = nullptr;
+    HudButton *m_retry = nullptr;
+    EmptyState *m_empty = nullptr;
     QPointer<QWidget> m_content;
     QWidget *m_contentPage;
     QToolButton *m_reload;
