@@ -75,13 +75,14 @@ void HubAppList::setApps(const QList<KeltoApp> &apps)
 void HubAppList::addSection(const Section &section)
 {
     const auto &[info, group] = section;
-    auto *box = new QWidget;
+    // Made inside their parents, so each is styled once.
+    auto *box = new QWidget(this);
     box->setObjectName(QStringLiteral("hub-section-") + info.id);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new KeltoSectionHeader(info, int(group.size())));
-    auto *grid = new KeltoAppGrid(KeltoAppTile::Ending::OpenText, &HubAppList::tilesPerLine);
+    column->addWidget(new KeltoSectionHeader(info, int(group.size()), box));
+    auto *grid = new KeltoAppGrid(KeltoAppTile::Ending::OpenText, &HubAppList::tilesPerLine, box);
     grid->setObjectName(QStringLiteral("hub-apps-") + info.id);
     const QString titleKey = info.title;
     retranslate::bind(grid, [grid, titleKey] { grid->setAccessibleName(rt(titleKey)); });

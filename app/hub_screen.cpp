@@ -112,7 +112,7 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("hub-screen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_frame = new PageFrame([] { return t(QStringLiteral("NUVORA Hub")); });
+    m_frame = new PageFrame([] { return t(QStringLiteral("NUVORA Hub")); }, this);
     m_frame->titleBar()->setTitleView(buildTitle());
 
     auto *admin = new QToolButton;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 // The colour at the middle of a widget as drawn.
@@ -117,6 +118,28 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY2(near(centreOf(&button), fill),
                  qPrintable(centreOf(&button).name() + QStringLiteral(" vs ") + fill.name()));
+    }
+
+    // The glyph's room comes from a style property: set before the button's first polish it
+    // applies when the button is polished in its window, set later it applies at once.
+    void buttonPropertiesApplyBeforeAndAfterTheFirstPolish()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *reference = new HudButton(QStringLiteral("Save"), hud::ButtonKind::Filled,
+                                        QStringLiteral("link"), &window);
+        auto *early =
+            new HudButton(QStringLiteral("Save"), hud::ButtonKind::Filled, QStringLiteral("link"));
+        auto *late = new HudButton(QStringLiteral("Save"), hud::ButtonKind::Filled, {}, &window);
+        column->addWidget(reference);
+        column->addWidget(early);
+        column->addWidget(late);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(late->sizeHint().width() < reference->sizeHint().width());
+        QCOMPARE(early->sizeHint(), reference->sizeHint());
+        late->setIconName(QStringLiteral("link"));
+        QCOMPARE(late->sizeHint(), reference->sizeHint());
     }
 
     void focusedFieldShowsTheAccentBorder()

@@ -461,6 +461,11 @@ void setButtonKind(QAbstractButton *button, ButtonKind kind)
 
 void repolish(QWidget *widget)
 {
+    // A widget not polished yet reads its properties when it is: polishing it now would style
+    // it twice, as moving it into its parent polishes it again.
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) {
+        return;
+    }
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();
