@@ -60,9 +60,16 @@ HubDetailsCard::HubDetailsCard(HubScreenState *state, QWidget *parent)
     m_edits.value(QStringLiteral("mobile"))->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     column->addWidget(addEdit(QStringLiteral("business")));
     column->addWidget(addEdit(QStringLiteral("vehicle"), QStringLiteral("HR 26 AB 1234")));
-    column->addWidget(pair(addEdit(QStringLiteral("plot_l")), addEdit(QStringLiteral("plot_b"))));
+    QHBoxLayout *plot = addRow(column);
+    plot->addWidget(addEdit(QStringLiteral("plot_l")), 1);
+    plot->addWidget(addEdit(QStringLiteral("plot_b")), 1);
 
-    m_facing = new QComboBox;
+    QHBoxLayout *bearing = addRow(column);
+    bearing->addWidget(addEdit(QStringLiteral("bearing"), QStringLiteral("0–360")), 1);
+    // The drop-down makes its list's window when its style changes, and moving it into another
+    // parent styles that window again: it is made in its place.
+    auto *facing = new QWidget(bearing->parentWidget());
+    m_facing = new QComboBox(facing);
     m_facing->setObjectName(QStringLiteral("facing"));
     for (const QString &entry : HubScreenState::facingEntries()) {
         m_facing->addItem(entry.isEmpty() ? QStringLiteral("—") : entry, entry);
@@ -71,7 +78,6 @@ HubDetailsCard::HubDetailsCard(HubScreenState *state, QWidget *parent)
     connect(m_facing, &QComboBox::activated, this, [this](int index) {
         m_state->setField(QStringLiteral("facing"), m_facing->itemData(index).toString());
     });
-    auto *facing = new QWidget;
     auto *facingColumn = new QVBoxLayout(facing);
     facingColumn->setContentsMargins(0, 0, 0, 0);
     facingColumn->setSpacing(4);
@@ -80,7 +86,7 @@ HubDetailsCard::HubDetailsCard(HubScreenState *state, QWidget *parent)
     hud::setTextStyle(m_facingLabel, HudText::MediumLabel);
     facingColumn->addWidget(m_facingLabel);
     facingColumn->addWidget(m_facing);
-    column->addWidget(pair(addEdit(QStringLiteral("bearing"), QStringLiteral("0–360")), facing));
+    bearing->addWidget(facing, 1);
     for (const QString &key :
          {QStringLiteral("plot_l"), QStringLiteral("plot_b"), QStringLiteral("bearing")}) {
         m_edits.value(key)->setValidator(unsignedDecimal(m_edits.value(key)));
@@ -138,15 +144,14 @@ QWidget *HubDetailsCard::addEdit(const QString &key, const QString &hint)
     return box;
 }
 
-QWidget *HubDetailsCard::pair(QWidget *left, QWidget *right)
+QHBoxLayout *HubDetailsCard::addRow(QVBoxLayout *column)
 {
-    auto *row = new QWidget;
+    auto *row = new QWidget(this);
+    column->addWidget(row);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(left, 1);
-    layout->addWidget(right, 1);
-    return row;
+    return layout;
 }
 
 void HubDetailsCard::showState()

@@ -5,10 +5,12 @@
 
 class BusyButton;
 class HubScreenState;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 // "My details": the nine shared profile fields and "Save & connect all". Every edit goes to
 // the state at once; the card shows the state's texts when a load fills the form.
@@ -33,7 +35,8 @@ protected:
 private:
     // A labelled text field for a profile key; gives the row (label over field).
     QWidget *addEdit(const QString &key, const QString &hint = {});
-    QWidget *pair(QWidget *left, QWidget *right);
+    // A row of fields side by side under the ones before.
+    QHBoxLayout *addRow(QVBoxLayout *column);
     void pickDob();
     void retranslate();
 

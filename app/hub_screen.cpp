@@ -133,7 +133,11 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
     m_frame->addAction(new KeltoAppsButton);
     m_language = qobject_cast<QToolButton *>(buildLanguageButton());
 
-    m_loader = new LoaderView(&m_state, buildBody());
+    // The body is put in the loader before its views are made, so each is styled once.
+    m_loader = new LoaderView(&m_state);
+    auto *body = new QWidget;
+    m_loader->setContent(body);
+    buildBody(body);
     m_frame->setBody(m_loader);
     m_frame->addAction(m_loader->reloadButton());
     m_frame->addAction(m_language);
@@ -229,9 +233,8 @@ void HubScreen::fillLanguageMenu(QMenu *menu)
     }
 }
 
-QWidget *HubScreen::buildBody()
+void HubScreen::buildBody(QWidget *body)
 {
-    auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(16);
@@ -259,9 +262,9 @@ QWidget *HubScreen::buildBody()
     });
     column->addWidget(myself);
 
-    m_apps = new HubAppList;
+    m_apps = new HubAppList(body);
     connect(m_apps, &HubAppList::openRequested, this, &HubScreen::openApp);
-    m_details = new HubDetailsCard(&m_state);
+    m_details = new HubDetailsCard(&m_state, body);
     m_split = new QBoxLayout(QBoxLayout::LeftToRight);
     m_split->setSpacing(16);
     m_split->addWidget(m_apps, 3, Qt::AlignTop);
@@ -280,7 +283,6 @@ QWidget *HubScreen::buildBody()
     });
     column->addWidget(closing);
     column->addStretch(1);
-    return body;
 }
 
 void HubScreen::render()

@@ -70,7 +70,7 @@ private:
     QWidget *buildTitle();
     QWidget *buildLanguageButton();
     void fillLanguageMenu(QMenu *menu);
-    QWidget *buildBody();
+    void buildBody(QWidget *body);
     void render();
     void arrange();
     void openApp(const KeltoApp &app);

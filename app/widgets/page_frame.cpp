@@ -16,16 +16,19 @@ PageFrame::PageFrame(std::function<QString()> title, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 
-    auto *page = new QWidget;
+    // Made inside their parents: a polished view moved into another is styled again.
+    auto *background = new HudBackground(nullptr, this);
+    auto *page = new QWidget(background);
+    background->setChild(page);
     m_column = new QVBoxLayout(page);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
-    m_bar = new TitleBar(QString());
+    m_bar = new TitleBar(QString(), page);
     m_column->addWidget(m_bar);
 
-    m_scroll = new PageScroll;
+    m_scroll = new PageScroll(nullptr, page);
     m_column->addWidget(m_scroll, 1);
-    outer->addWidget(new HudBackground(page));
+    outer->addWidget(background);
 
     // To assistive tools a page is a pane named by its title.
     accessibility::setRole(this, QAccessible::Pane);
