@@ -13,6 +13,7 @@
 #include "widgets/dialogs.h"
 #include "widgets/form_kit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
@@ -21,8 +22,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace test_files;
 
@@ -283,6 +288,42 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(gridNames(list), expected);
         lifecycle::resetForTest();
+    }
+
+    // The grid shows every tile and the page scrolls: a wheel turn over the tiles (which then
+    // goes on to the page) or a move to the last line leaves the first line in the grid.
+    void appGridNeverScrollsItself()
+    {
+        QList<KeltoApp> apps;
+        for (const KeltoApp &app : builtInApps()) {
+            if (app.id != u"hub" && apps.size() < 3) {
+                apps.append(app);
+            }
+        }
+        QScrollArea page;
+        page.setWidgetResizable(true);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        auto *grid = new KeltoAppGrid(KeltoAppTile::Ending::OpenText, &HubAppList::tilesPerLine);
+        grid->setApps(apps);
+        column->addWidget(grid);
+        column->addSpacing(2000);
+        page.setWidget(body);
+        page.resize(800, 400);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        const QPoint at = grid->viewport()->rect().center();
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QVERIFY(!wheel.isAccepted());
+
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(apps.size() - 1, 0));
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QCOMPARE(grid->indexAt(grid->tileRect(0).center()).row(), 0);
     }
 
     // The grid is one Tab stop; the arrows move between tiles and Enter opens the current one.

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 KeltoAppListModel::KeltoAppListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -176,6 +177,16 @@ void KeltoAppGrid::resizeEvent(QResizeEvent *event)
         arrange();
     }
     QListView::resizeEvent(event);
+}
+
+void KeltoAppGrid::updateGeometries()
+{
+    QListView::updateGeometries();
+    // The grid shows all its tiles and the page scrolls: its own view never moves. The view
+    // counts one gap more below the last line than the grid is tall, which let a wheel turn
+    // over the tiles (or an arrow key to the last line) scroll a whole line out of sight.
+    verticalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setRange(0, 0);
 }
 
 void KeltoAppGrid::keyPressEvent(QKeyEvent *event)
