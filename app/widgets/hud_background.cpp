@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
+#include <QtMath>
 #include <qcoro/qcorotask.h>
 
 HudPainter::HudPainter(QColor primary, QColor secondary, QColor background, bool dark)
@@ -36,9 +37,24 @@ void HudPainter::paintGlows(QPainter &painter, const QSizeF &size) const
     if (w <= 0 || h <= 0) {
         return;
     }
+    // The layer has no edges: painted at an eighth of the size and scaled up smoothly it differs
+    // by at most two levels in 255, for a small part of the work (the glows cover the screen).
+    const QSize small(qMax(1, qCeil(w / kGlowsScale)), qMax(1, qCeil(h / kGlowsScale)));
+    QImage layer(small, QImage::Format_RGB32);
+    {
+        QPainter shrunk(&layer);
+        shrunk.scale(small.width() / w, small.height() / h);
+        paintGlowsAtSize(shrunk, w, h);
+    }
     painter.save();
-    painter.setPen(Qt::NoPen);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(0, 0), size), layer);
+    painter.restore();
+}
 
+void HudPainter::paintGlowsAtSize(QPainter &painter, qreal w, qreal h) const
+{
+    painter.setPen(Qt::NoPen);
     QLinearGradient base(0, 0, 0, h);
     base.setColorAt(0, m_background);
     base.setColorAt(1, hud::over(hud::alpha(m_primary, m_dark ? 0.05 : 0.04), m_background));
@@ -55,7 +71,6 @@ void HudPainter::paintGlows(QPainter &painter, const QSizeF &size) const
     };
     glow(QPointF(0.08 * w, 0.02 * h), r, m_primary, m_dark ? 0.16 : 0.07);
     glow(QPointF(0.95 * w, 0.92 * h), 0.9 * r, m_secondary, m_dark ? 0.12 : 0.05);
-    painter.restore();
 }
 
 void HudPainter::paintGrid(QPainter &painter, const QSizeF &size) const

@@ -38,6 +38,9 @@ public:
 
 private:
     QColor gridColor() const;
+    void paintGlowsAtSize(QPainter &painter, qreal w, qreal h) const;
+
+    static constexpr qreal kGlowsScale = 8;
 
     QColor m_primary;
     QColor m_secondary;
