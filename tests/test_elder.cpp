@@ -394,6 +394,27 @@ private slots:
 
     // ---- the view
 
+    // Opened from a page stack, as the home screen opens it: the size buttons are scaled once,
+    // from their own text size (moving them into the stack restyled them, and the restyled
+    // font was taken for a new base and scaled again).
+    void sizeButtonsScaleInThePageStack()
+    {
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        Elder elder;
+        auto *screen = new ElderScreen;
+        PageStack stack(new QWidget);
+        stack.resize(1280, 720);
+        stack.show();
+        stack.push(screen);
+        QVERIFY(Elder::settled(*screen));
+        const int chipText = hudFont(HudText::SmallTitle).pixelSize();
+        for (const char *name : {"elder-size-A", "elder-size-A+", "elder-size-A++"}) {
+            auto *button = child<QPushButton>(screen, name);
+            QCOMPARE(textScale::baseFont(button).pixelSize(), chipText);
+            QCOMPARE(button->font().pixelSize(), qRound(chipText * screen->state().scale()));
+        }
+    }
+
     void sizesSurviveReopeningAndScaleEveryText()
     {
         applyHudTheme(buildHudTheme(HudBrightness::Dark));
