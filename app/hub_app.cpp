@@ -2,14 +2,25 @@
 
 #include "hub_screen.h"
 #include "i18n/i18n.h"
+#include "platform/lifecycle.h"
+#include "platform/platform_dirs.h"
+#include "platform/services.h"
 #include "theme/theme.h"
 #include "widgets/accessibility.h"
+#include "widgets/glyph_pictures.h"
 #include "widgets/icons.h"
 #include "widgets/page_stack.h"
 #include "widgets/retranslate.h"
 
+#include <QApplication>
 #include <QLocale>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+// Long enough for the pop-ups and pictures that follow the first frame.
+constexpr int kGlyphRecheckDelayMs = 3000;
+} // namespace
 
 HubApp::HubApp(QWidget *parent) : QWidget(parent)
 {
@@ -56,9 +67,35 @@ HubApp *startHubApp()
     // The toolkit's own texts and formats (date picker, field menus) stay US English whatever
     // language the app shows.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    // The icon font is registered before any text is measured: adding a font empties the
-    // toolkit's font caches, and every face looked up before would be looked up again.
-    icons::font(24);
+    // The first frame shows the icons and emoji of the last run from their kept pictures. With
+    // none kept (a first start), the icon font is registered before any text is measured:
+    // adding a font empties the toolkit's font caches, and every face looked up before would
+    // be looked up again.
+    if (glyph_pictures::open(services::dirs().applicationSupport() +
+                             QStringLiteral("/glyph_pictures.bin")) == 0) {
+        icons::font(24);
+    }
     initI18n();
-    return new HubApp;
+    auto *app = new HubApp;
+    // Once the window has settled, the kept pictures are checked against fresh drawings.
+    lifecycle::afterFirstFrame(
+        [app] {
+            QTimer::singleShot(kGlyphRecheckDelayMs, app, [] {
+                if (glyph_pictures::recheck()) {
+                    const QWidgetList widgets = QApplication::allWidgets();
+                    for (QWidget *widget : widgets) {
+                        widget->update();
+                    }
+                }
+                glyph_pictures::save();
+            });
+        },
+        app);
+    lifecycle::addExitHook(
+        []() -> QCoro::Task<> {
+            glyph_pictures::save();
+            co_return;
+        },
+        app);
+    return app;
 }

@@ -1,17 +1,21 @@
 #include "link/kelto_zoom.h"
+#include "platform/config.h"
 #include "theme/theme.h"
 #include "widgets/flow_layout.h"
+#include "widgets/glyph_pictures.h"
 #include "widgets/hud_background.h"
 #include "widgets/hud_panel.h"
 #include "widgets/notice_host.h"
 #include "widgets/responsive_grid.h"
 #include "widgets/stat_card.h"
 
+#include <QDataStream>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -33,6 +37,41 @@ QList<QWidget *> cells(int count, int height = 40)
         list.append(cell(height));
     }
     return list;
+}
+
+// A glyph drawing that counts its runs: a square of one colour.
+struct CountedDrawing
+{
+    QColor color = Qt::red;
+    QSize size{8, 8};
+    int runs = 0;
+
+    glyph_pictures::Draw draw()
+    {
+        return [this] {
+            ++runs;
+            QImage image(size, QImage::Format_ARGB32_Premultiplied);
+            image.fill(color);
+            return image;
+        };
+    }
+};
+
+// A pictures file as the app writes it, one picture of `side` pixels with `bitsLength` bytes.
+QByteArray picturesFile(quint32 magic, const QString &stamp, quint32 count, qint32 side,
+                        qsizetype bitsLength)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_4);
+    out << magic << quint32(1) << stamp << count;
+    out << QStringLiteral("key") << side << side << 1.0 << QByteArray(bitsLength, '\x7f');
+    return bytes;
+}
+
+QString appStamp()
+{
+    return QStringLiteral("%1/%2").arg(QString::fromLatin1(qVersion())).arg(ownBuild());
 }
 
 // Lays a grid out at a width, as a page would.
@@ -391,6 +430,119 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->parentWidget(), &window);
         QVERIFY(!page->findChild<NoticeBar *>());
+    }
+    void keptGlyphPicturesShowWithoutDrawing()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pictures.bin"));
+        CountedDrawing first;
+        QCOMPARE(glyph_pictures::open(file), 0);
+        const QImage drawn = glyph_pictures::picture(QStringLiteral("a"), first.draw()).toImage();
+        glyph_pictures::picture(QStringLiteral("a"), first.draw());
+        QCOMPARE(first.runs, 1);
+        QVERIFY(glyph_pictures::save());
+
+        // The next run shows the kept picture, then checks it once the window is up.
+        CountedDrawing next;
+        QCOMPARE(glyph_pictures::open(file), 1);
+        QCOMPARE(glyph_pictures::picture(QStringLiteral("a"), next.draw()).toImage(), drawn);
+        QCOMPARE(next.runs, 0);
+        QVERIFY(!glyph_pictures::recheck());
+        QCOMPARE(next.runs, 1);
+        glyph_pictures::picture(QStringLiteral("a"), next.draw());
+        QCOMPARE(next.runs, 1);
+        glyph_pictures::resetForTest();
+    }
+
+    void changedGlyphPicturesAreReplaced()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pictures.bin"));
+        CountedDrawing red;
+        glyph_pictures::open(file);
+        glyph_pictures::picture(QStringLiteral("shown first"), red.draw());
+        glyph_pictures::picture(QStringLiteral("shown later"), red.draw());
+        QVERIFY(glyph_pictures::save());
+
+        // The face changed between runs: both now draw blue.
+        CountedDrawing blue;
+        blue.color = Qt::blue;
+        QCOMPARE(glyph_pictures::open(file), 2);
+        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown first"), blue.draw())
+                     .toImage()
+                     .pixelColor(0, 0),
+                 QColor(Qt::red));
+        QVERIFY(glyph_pictures::recheck());
+        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown first"), blue.draw())
+                     .toImage()
+                     .pixelColor(0, 0),
+                 QColor(Qt::blue));
+        // A kept picture first shown after the check is drawn afresh at once.
+        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown later"), blue.draw())
+                     .toImage()
+                     .pixelColor(0, 0),
+                 QColor(Qt::blue));
+        QCOMPARE(blue.runs, 2);
+        QVERIFY(glyph_pictures::save());
+
+        CountedDrawing none;
+        QCOMPARE(glyph_pictures::open(file), 2);
+        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown later"), none.draw())
+                     .toImage()
+                     .pixelColor(0, 0),
+                 QColor(Qt::blue));
+        QCOMPARE(none.runs, 0);
+        glyph_pictures::resetForTest();
+    }
+
+    void magnifiedGlyphPicturesAreNotKept()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pictures.bin"));
+        CountedDrawing small;
+        CountedDrawing large;
+        large.size = QSize(600, 40);
+        glyph_pictures::open(file);
+        glyph_pictures::picture(QStringLiteral("small"), small.draw());
+        glyph_pictures::picture(QStringLiteral("large"), large.draw());
+        QVERIFY(glyph_pictures::save());
+        QCOMPARE(glyph_pictures::open(file), 1);
+        glyph_pictures::resetForTest();
+    }
+
+    void damagedGlyphPictureFilesAreIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const quint32 magic = 0x4E474C50;
+        const QByteArray sound = picturesFile(magic, appStamp(), 1, 2, 16);
+        QTest::newRow("sound (the fixture reads)") << sound;
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("foreign") << picturesFile(0x12345678, appStamp(), 1, 2, 16);
+        QTest::newRow("another toolkit or build")
+            << picturesFile(magic, QStringLiteral("5.15.2/1"), 1, 2, 16);
+        QTest::newRow("cut short") << sound.left(sound.size() - 5);
+        QTest::newRow("more pictures than it holds") << picturesFile(magic, appStamp(), 2, 2, 16);
+        QTest::newRow("absurd count") << picturesFile(magic, appStamp(), 0xFFFFFFFF, 2, 16);
+        QTest::newRow("side past the limit") << picturesFile(magic, appStamp(), 1, 100000, 16);
+        QTest::newRow("negative side") << picturesFile(magic, appStamp(), 1, -2, 16);
+        QTest::newRow("fewer bytes than the side needs")
+            << picturesFile(magic, appStamp(), 1, 2, 15);
+    }
+    void damagedGlyphPictureFilesAreIgnored()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pictures.bin"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        const bool sound = QByteArray(QTest::currentDataTag()).startsWith("sound");
+        QCOMPARE(glyph_pictures::open(file), sound ? 1 : 0);
+        CountedDrawing drawing;
+        glyph_pictures::picture(QStringLiteral("key"), drawing.draw());
+        QCOMPARE(drawing.runs, sound ? 0 : 1);
+        glyph_pictures::resetForTest();
     }
 };
 

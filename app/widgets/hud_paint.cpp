@@ -1,6 +1,7 @@
 #include "widgets/hud_paint.h"
 
 #include "theme/palette.h"
+#include "widgets/glyph_pictures.h"
 
 #include <QCache>
 #include <QFontMetricsF>
@@ -8,7 +9,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <cmath>
 
 namespace {
@@ -326,30 +326,29 @@ void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int
     const QSize pixels = (rect.size() * scale).toSize();
     // Symbols without a colour form fall back to plain glyphs in the pen's colour.
     const QColor ink = painter.pen().color();
-    const QString key = QStringLiteral("hud-emoji/%1/%2/%3/%4x%5")
-                            .arg(emoji)
+    QFont font = painter.font();
+    font.setPixelSize(pixelSize);
+    const QString key = QStringLiteral("emoji/%1/%2/%3/%4x%5@%6")
+                            .arg(emoji, font.key())
                             .arg(ink.rgba(), 0, 16)
-                            .arg(pixelSize)
                             .arg(pixels.width())
-                            .arg(pixels.height());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(pixels);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
+                            .arg(pixels.height())
+                            .arg(scale);
+    const QSizeF size = rect.size();
+    const QPixmap pixmap = glyph_pictures::picture(key, [emoji, font, ink, pixels, scale, size] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.scale(scale, scale);
-        QFont font = painter.font();
-        font.setPixelSize(pixelSize);
         p.setFont(font);
         p.setPen(ink);
         // The selector asking for the picture form changes nothing the emoji face draws, but
         // left in, it sends the text engine through the system's faces for one that has it.
         const QString shown = QString(emoji).remove(QChar(0xFE0F));
-        p.drawText(QRectF(QPointF(), rect.size()), Qt::AlignCenter, shown);
-        p.end();
-        QPixmapCache::insert(key, pixmap);
-    }
+        p.drawText(QRectF(QPointF(), size), Qt::AlignCenter, shown);
+        return image;
+    });
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect, pixmap, QRectF(pixmap.rect()));

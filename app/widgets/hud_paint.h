@@ -58,9 +58,9 @@ HudTextStyle glowText(const QColor &color);
 void paintGlowText(QPainter &painter, const QRectF &rect, int flags, const QString &text,
                    const HudTextStyle &style);
 
-// Paints colour emoji (bitmaps inside their font, decoded again on every plain draw) from a
-// cache of images made at the painter's current magnification, so they stay as sharp as the
-// font allows.
+// Paints colour emoji (bitmaps inside their font, decoded again on every plain draw) from
+// pictures made at the painter's current magnification, so they stay as sharp as the font
+// allows; the pictures are kept between runs (glyph_pictures).
 void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int pixelSize);
 
 namespace hud {

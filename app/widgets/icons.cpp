@@ -1,5 +1,7 @@
 #include "widgets/icons.h"
 
+#include "widgets/glyph_pictures.h"
+
 #include <QFontDatabase>
 #include <QHash>
 #include <QIconEngine>
@@ -134,6 +136,14 @@ QString family()
     return name;
 }
 
+void drawGlyph(QPainter &painter, const QRect &rect, const QString &glyph, const QColor &color)
+{
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setPen(color);
+    painter.setFont(icons::font(qMin(rect.width(), rect.height())));
+    painter.drawText(rect, Qt::AlignCenter, glyph);
+}
+
 class GlyphEngine final : public QIconEngine
 {
 public:
@@ -141,15 +151,8 @@ public:
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
-        QColor color = m_color;
-        if (mode == QIcon::Disabled) {
-            color.setAlphaF(color.alphaF() * 0.4f);
-        }
         painter->save();
-        painter->setRenderHint(QPainter::TextAntialiasing);
-        painter->setPen(color);
-        painter->setFont(icons::font(qMin(rect.width(), rect.height())));
-        painter->drawText(rect, Qt::AlignCenter, m_glyph);
+        drawGlyph(*painter, rect, m_glyph, colorFor(mode));
         painter->restore();
     }
 
@@ -161,17 +164,37 @@ public:
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
                          qreal scale) override
     {
-        QPixmap pixmap(size * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paint(&painter, QRect(QPoint(), size), mode, state);
-        return pixmap;
+        Q_UNUSED(state);
+        const QColor color = colorFor(mode);
+        const QString key = QStringLiteral("icon/%1/%2/%3x%4@%5")
+                                .arg(m_glyph)
+                                .arg(color.rgba(), 0, 16)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(scale);
+        // The drawing outlives this engine: the pictures are checked again later.
+        return glyph_pictures::picture(key, [glyph = m_glyph, size, scale, color] {
+            QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            drawGlyph(painter, QRect(QPoint(), size), glyph, color);
+            return image;
+        });
     }
 
     QIconEngine *clone() const override { return new GlyphEngine(m_glyph, m_color); }
 
 private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled) {
+            color.setAlphaF(color.alphaF() * 0.4f);
+        }
+        return color;
+    }
+
     QString m_glyph;
     QColor m_color;
 };
