@@ -84,6 +84,8 @@ HubApp *startHubApp()
                 if (glyph_pictures::recheck()) {
                     const QWidgetList widgets = QApplication::allWidgets();
                     for (QWidget *widget : widgets) {
+                        // A picture of text may have a new size too.
+                        widget->updateGeometry();
                         widget->update();
                     }
                 }

@@ -1,3 +1,4 @@
+#include "link/kelto_help_page.h"
 #include "link/kelto_zoom.h"
 #include "platform/config.h"
 #include "theme/theme.h"
@@ -5,6 +6,7 @@
 #include "widgets/glyph_pictures.h"
 #include "widgets/hud_background.h"
 #include "widgets/hud_panel.h"
+#include "widgets/labels.h"
 #include "widgets/notice_host.h"
 #include "widgets/responsive_grid.h"
 #include "widgets/stat_card.h"
@@ -17,6 +19,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -542,6 +545,52 @@ private slots:
         CountedDrawing drawing;
         glyph_pictures::picture(QStringLiteral("key"), drawing.draw());
         QCOMPARE(drawing.runs, sound ? 0 : 1);
+        glyph_pictures::resetForTest();
+    }
+    void emojiLabelLooksAsAPlainLabel_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("section emoji") << QStringLiteral("🌐") << 20;
+        QTest::newRow("help card emoji") << QStringLiteral("💬") << 28;
+        QTest::newRow("emoji with its selector") << QStringLiteral("🛠️") << 32;
+        QTest::newRow("a server's plain icon text") << QStringLiteral("?") << 28;
+        QTest::newRow("empty") << QString() << 20;
+    }
+    void emojiLabelLooksAsAPlainLabel()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        QLabel *emoji = hud::emojiLabel(text, pixelSize);
+        QLabel plain(text);
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(emoji->font());
+        QCOMPARE(emoji->sizeHint(), plain.sizeHint());
+        QCOMPARE(emoji->minimumSizeHint(), plain.minimumSizeHint());
+        // Given more room than it needs, it sits where the label's text would.
+        const QSize room = plain.sizeHint() + QSize(12, 9);
+        emoji->resize(room);
+        plain.resize(room);
+        QCOMPARE(emoji->grab().toImage(), plain.grab().toImage());
+        delete emoji;
+        glyph_pictures::resetForTest();
+    }
+
+    void helpButtonLooksAsItsTextWould()
+    {
+        QWidget bar;
+        auto *row = new QHBoxLayout(&bar);
+        auto *help = new KeltoHelpButton;
+        auto *plain = new QToolButton;
+        plain->setText(help->text());
+        plain->setFont(help->font());
+        plain->setAutoRaise(true);
+        row->addWidget(help);
+        row->addWidget(plain);
+        bar.show();
+        QCOMPARE(help->sizeHint(), plain->sizeHint());
+        QCOMPARE(help->size(), plain->size());
+        QCOMPARE(help->grab().toImage(), plain->grab().toImage());
         glyph_pictures::resetForTest();
     }
 };

@@ -12,6 +12,7 @@
 #include "widgets/flow_layout.h"
 #include "widgets/form_kit.h"
 #include "widgets/hud_button.h"
+#include "widgets/hud_paint.h"
 #include "widgets/icons.h"
 #include "widgets/kit_text.h"
 #include "widgets/labels.h"
@@ -25,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -328,6 +331,38 @@ KeltoHelpButton::KeltoHelpButton(QWidget *parent) : QToolButton(parent)
     setCursor(Qt::PointingHandCursor);
     connect(this, &QToolButton::clicked, this, &KeltoHelpButton::openPage);
     retranslate();
+}
+
+QSize KeltoHelpButton::sizeHint() const
+{
+    // As the tool button sizes its text: the text's box and a space on either side.
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    const QSize text =
+        emojiTextPicture(this->text(), font(), palette().color(QPalette::ButtonText), 1.0).size();
+    const QSize contents(text.width() + fontMetrics().horizontalAdvance(u' ') * 2, text.height());
+    option.rect.setSize(contents);
+    return style()->sizeFromContents(QStyle::CT_ToolButton, &option, contents, this);
+}
+
+QSize KeltoHelpButton::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void KeltoHelpButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+    const QPixmap picture = emojiTextPicture(text(), font(), palette().color(QPalette::ButtonText),
+                                             deviceScale(painter));
+    painter.drawPixmap(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
+                                           picture.deviceIndependentSize().toSize(), rect()),
+                       picture);
 }
 
 void KeltoHelpButton::changeEvent(QEvent *event)

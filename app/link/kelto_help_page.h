@@ -92,15 +92,21 @@ private:
     QPointer<KeltoHelpContactDialog> m_contact;
 };
 
-// The small "🛟" button that opens the help page over the current page.
+// The small "🛟" button that opens the help page over the current page. Its emoji is drawn
+// from its kept picture (emojiTextPicture), in the place and at the size the button would lay
+// it out as text.
 class KeltoHelpButton final : public QToolButton
 {
     Q_OBJECT
 public:
     explicit KeltoHelpButton(QWidget *parent = nullptr);
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void retranslate();

@@ -4,6 +4,7 @@
 #include "widgets/glyph_pictures.h"
 
 #include <QCache>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLinearGradient>
@@ -321,8 +322,7 @@ void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int
     if (emoji.isEmpty() || rect.isEmpty()) {
         return;
     }
-    const QTransform device = painter.deviceTransform();
-    const qreal scale = qMax<qreal>(1, std::hypot(device.m11(), device.m12()));
+    const qreal scale = deviceScale(painter);
     const QSize pixels = (rect.size() * scale).toSize();
     // Symbols without a colour form fall back to plain glyphs in the pen's colour.
     const QColor ink = painter.pen().color();
@@ -353,4 +353,40 @@ void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect, pixmap, QRectF(pixmap.rect()));
     painter.restore();
+}
+
+qreal deviceScale(const QPainter &painter)
+{
+    const QTransform device = painter.deviceTransform();
+    return qMax<qreal>(1, std::hypot(device.m11(), device.m12()));
+}
+
+QPixmap emojiTextPicture(const QString &text, const QFont &font, const QColor &ink, qreal scale,
+                         QSize box, int flags)
+{
+    const QString key = QStringLiteral("emoji-text/%1/%2/%3/%4x%5/%6@%7")
+                            .arg(text, font.key())
+                            .arg(ink.rgba(), 0, 16)
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(flags)
+                            .arg(scale);
+    return glyph_pictures::picture(key, [text, font, ink, scale, box, flags] {
+        // Measured and drawn as a plain label measures and draws its text.
+        const QSize size = box.isEmpty()
+                               ? QFontMetrics(font)
+                                     .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text)
+                                     .size()
+                               : box;
+        QImage image((QSizeF(size) * scale).toSize().expandedTo(QSize(1, 1)),
+                     QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QRect(QPoint(), size), flags, text);
+        return image;
+    });
 }

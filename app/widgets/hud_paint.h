@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 
@@ -62,6 +63,16 @@ void paintGlowText(QPainter &painter, const QRectF &rect, int flags, const QStri
 // pictures made at the painter's current magnification, so they stay as sharp as the font
 // allows; the pictures are kept between runs (glyph_pictures).
 void paintEmoji(QPainter &painter, const QRectF &rect, const QString &emoji, int pixelSize);
+
+// Text drawn as a plain label draws it, aligned by `flags` in a box (none: the text's natural
+// size), at a device scale, from a picture kept between runs like paintEmoji's: laying out an
+// emoji decodes its bitmap again on every pass. The picture's device-independent size is the
+// box.
+QPixmap emojiTextPicture(const QString &text, const QFont &font, const QColor &ink, qreal scale,
+                         QSize box = {}, int flags = Qt::AlignLeft | Qt::AlignVCenter);
+
+// The device scale a painter draws at (its magnification, at least 1).
+qreal deviceScale(const QPainter &painter);
 
 namespace hud {
 // Blurs the alpha channel of a premultiplied ARGB image in place (three box passes, close to

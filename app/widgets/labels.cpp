@@ -1,10 +1,13 @@
 #include "labels.h"
 
+#include "widgets/hud_paint.h"
 #include "widgets/icons.h"
 #include "widgets/retranslate.h"
 
 #include <QEvent>
 #include <QFrame>
+#include <QPainter>
+#include <QStyle>
 
 namespace {
 
@@ -56,6 +59,46 @@ void WrappedLabel::changeEvent(QEvent *event)
     QLabel::changeEvent(event);
 }
 
+EmojiLabel::EmojiLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+QColor EmojiLabel::ink() const
+{
+    return palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole());
+}
+
+QSize EmojiLabel::sizeHint() const
+{
+    if (text().isEmpty()) {
+        return QLabel::sizeHint();
+    }
+    const QSize text = emojiTextPicture(this->text(), font(), ink(), 1.0).size();
+    const QMargins margins = contentsMargins() + QMargins(margin(), margin(), margin(), margin());
+    return text.grownBy(margins);
+}
+
+QSize EmojiLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void EmojiLabel::paintEvent(QPaintEvent *event)
+{
+    if (text().isEmpty()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    const QRect inside =
+        contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const int flags = QStyle::visualAlignment(layoutDirection(), alignment());
+    painter.drawPixmap(
+        inside.topLeft(),
+        emojiTextPicture(text(), font(), ink(), deviceScale(painter), inside.size(), flags));
+}
+
 namespace hud {
 
 QLabel *plainLabel(HudText role, const QString &text, const QString &objectName)
@@ -90,7 +133,7 @@ void setErrorColor(QLabel *label)
 
 QLabel *emojiLabel(const QString &text, int pixelSize, const QString &objectName)
 {
-    auto *label = new QLabel(text);
+    auto *label = new EmojiLabel(text);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();

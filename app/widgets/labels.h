@@ -49,6 +49,24 @@ private:
 };
 
 // The small views every page builds its cards from, written once.
+// A one-line plain-text label drawn from its kept picture (emojiTextPicture) instead of being
+// laid out as text: same size and pixels as a QLabel, without decoding an emoji's bitmap on
+// every layout pass.
+class EmojiLabel final : public QLabel
+{
+public:
+    explicit EmojiLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor ink() const;
+};
+
 namespace hud {
 
 // A label for translated or outside text: always plain text (never markup), wrapped, in one of
@@ -64,7 +82,8 @@ QLabel *errorLabel(HudText role, const QString &objectName = {});
 // Writes a label's text in the look's error colour (as errorLabel does), for a line that warns.
 void setErrorColor(QLabel *label);
 
-// A picture made of text (an emoji, a server's icon text) at a pixel size, as plain text.
+// A picture made of text (an emoji, a server's icon text) at a pixel size, as plain text
+// (an EmojiLabel).
 QLabel *emojiLabel(const QString &text, int pixelSize, const QString &objectName = {});
 
 // An icon of the icon font as a label in one colour; decoration, with no name of its own.
