@@ -60,6 +60,12 @@ struct CountedDrawing
     }
 };
 
+// The colour of the picture shown under `key`, drawn by `drawing` when it has to be.
+QColor shownColor(const QString &key, CountedDrawing &drawing)
+{
+    return glyph_pictures::picture(key, drawing.draw()).toImage().pixelColor(0, 0);
+}
+
 // A pictures file as the app writes it, one picture of `side` pixels with `bitsLength` bytes.
 QByteArray picturesFile(quint32 magic, const QString &stamp, quint32 count, qint32 side,
                         qsizetype bitsLength)
@@ -471,29 +477,17 @@ private slots:
         CountedDrawing blue;
         blue.color = Qt::blue;
         QCOMPARE(glyph_pictures::open(file), 2);
-        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown first"), blue.draw())
-                     .toImage()
-                     .pixelColor(0, 0),
-                 QColor(Qt::red));
+        QCOMPARE(shownColor(QStringLiteral("shown first"), blue), QColor(Qt::red));
         QVERIFY(glyph_pictures::recheck());
-        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown first"), blue.draw())
-                     .toImage()
-                     .pixelColor(0, 0),
-                 QColor(Qt::blue));
+        QCOMPARE(shownColor(QStringLiteral("shown first"), blue), QColor(Qt::blue));
         // A kept picture first shown after the check is drawn afresh at once.
-        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown later"), blue.draw())
-                     .toImage()
-                     .pixelColor(0, 0),
-                 QColor(Qt::blue));
+        QCOMPARE(shownColor(QStringLiteral("shown later"), blue), QColor(Qt::blue));
         QCOMPARE(blue.runs, 2);
         QVERIFY(glyph_pictures::save());
 
         CountedDrawing none;
         QCOMPARE(glyph_pictures::open(file), 2);
-        QCOMPARE(glyph_pictures::picture(QStringLiteral("shown later"), none.draw())
-                     .toImage()
-                     .pixelColor(0, 0),
-                 QColor(Qt::blue));
+        QCOMPARE(shownColor(QStringLiteral("shown later"), none), QColor(Qt::blue));
         QCOMPARE(none.runs, 0);
         glyph_pictures::resetForTest();
     }
