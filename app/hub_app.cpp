@@ -2,7 +2,6 @@
 
 #include "hub_screen.h"
 #include "i18n/i18n.h"
-#include "platform/lifecycle.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "theme/theme.h"
@@ -12,15 +11,8 @@
 #include "widgets/page_stack.h"
 #include "widgets/retranslate.h"
 
-#include <QApplication>
 #include <QLocale>
-#include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-// Long enough for the pop-ups and pictures that follow the first frame.
-constexpr int kGlyphRecheckDelayMs = 3000;
-} // namespace
 
 HubApp::HubApp(QWidget *parent) : QWidget(parent)
 {
@@ -77,27 +69,6 @@ HubApp *startHubApp()
     }
     initI18n();
     auto *app = new HubApp;
-    // Once the window has settled, the kept pictures are checked against fresh drawings.
-    lifecycle::afterFirstFrame(
-        [app] {
-            QTimer::singleShot(kGlyphRecheckDelayMs, app, [] {
-                if (glyph_pictures::recheck()) {
-                    const QWidgetList widgets = QApplication::allWidgets();
-                    for (QWidget *widget : widgets) {
-                        // A picture of text may have a new size too.
-                        widget->updateGeometry();
-                        widget->update();
-                    }
-                }
-                glyph_pictures::save();
-            });
-        },
-        app);
-    lifecycle::addExitHook(
-        []() -> QCoro::Task<> {
-            glyph_pictures::save();
-            co_return;
-        },
-        app);
+    glyph_pictures::checkAfterFirstFrame(app);
     return app;
 }

@@ -72,6 +72,16 @@ struct Elder
         return screen;
     }
 
+    // The screen pushed on a 1280 × 720 page stack, as the app shows it.
+    static ElderScreen *openIn(PageStack &stack)
+    {
+        auto *screen = new ElderScreen;
+        stack.resize(1280, 720);
+        stack.show();
+        stack.push(screen);
+        return screen;
+    }
+
     // Waits until the screen has the server's cities and panchang.
     static bool settled(ElderScreen &screen)
     {
@@ -401,11 +411,8 @@ private slots:
     {
         applyHudTheme(buildHudTheme(HudBrightness::Dark));
         Elder elder;
-        auto *screen = new ElderScreen;
         PageStack stack(new QWidget);
-        stack.resize(1280, 720);
-        stack.show();
-        stack.push(screen);
+        ElderScreen *screen = Elder::openIn(stack);
         QVERIFY(Elder::settled(*screen));
         const int chipText = hudFont(HudText::SmallTitle).pixelSize();
         for (const char *name : {"elder-size-A", "elder-size-A+", "elder-size-A++"}) {
@@ -664,11 +671,8 @@ private slots:
                                            "'sunset':'17:12'}}")));
             initI18n(); // the packaged catalogue
             setLang(lang);
-            auto *screen = new ElderScreen;
             PageStack stack(new QWidget);
-            stack.resize(1280, 720);
-            stack.show();
-            stack.push(screen);
+            ElderScreen *screen = Elder::openIn(stack);
             QVERIFY(Elder::settled(*screen));
             screen->state().chooseCity(QStringLiteral("Varanasi"));
             QTRY_VERIFY(screen->state().panchangInfo());

@@ -61,9 +61,10 @@ QString statusKey(const QString &status);
 // A code's value: "pct" rounded to a whole number with "%", any other type in rupees.
 QString codeValue(const QJsonObject &code);
 
-// A reply field as text as it arrives ("" when absent).
 // A field that is a JSON number; nothing for any other value (a text that holds a number too).
 std::optional<double> numberField(const QJsonObject &object, const QString &name);
+
+// A reply field as text as it arrives ("" when absent).
 QString field(const QJsonObject &object, const QString &name);
 
 } // namespace admin

@@ -2,10 +2,14 @@
 
 #include "platform/atomic_file.h"
 #include "platform/config.h"
+#include "platform/lifecycle.h"
 
+#include <QApplication>
 #include <QDataStream>
 #include <QFile>
 #include <QHash>
+#include <QTimer>
+#include <QWidget>
 #include <cstring>
 
 namespace {
@@ -17,6 +21,8 @@ constexpr int kMaxKeptSide = 512;
 constexpr quint32 kMaxKeptPictures = 2048;
 constexpr qint64 kMaxFileBytes = 16LL * 1024 * 1024;
 constexpr qint64 kMaxKeptBytes = 8LL * 1024 * 1024;
+// Long enough for the pop-ups and pictures that follow the first frame.
+constexpr int kRecheckDelayMs = 3000;
 // Past this, the pictures in memory are dropped and drawn again as they are asked for.
 constexpr qint64 kMaxMemoryBytes = 32LL * 1024 * 1024;
 
@@ -181,6 +187,31 @@ QPixmap picture(const QString &key, const Draw &draw)
     insert(key, std::move(entry));
     all.differsFromFile = true;
     return pixmap;
+}
+
+void checkAfterFirstFrame(QObject *owner)
+{
+    lifecycle::afterFirstFrame(
+        [owner] {
+            QTimer::singleShot(kRecheckDelayMs, owner, [] {
+                if (recheck()) {
+                    const QWidgetList widgets = QApplication::allWidgets();
+                    for (QWidget *widget : widgets) {
+                        // A picture of text may have a new size too.
+                        widget->updateGeometry();
+                        widget->update();
+                    }
+                }
+                save();
+            });
+        },
+        owner);
+    lifecycle::addExitHook(
+        []() -> QCoro::Task<> {
+            save();
+            co_return;
+        },
+        owner);
 }
 
 bool recheck()

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QObject;
+
 // Pictures of single glyphs (icons of the icon font, colour emoji), remembered between runs.
 // Drawing one the first time loads its face at that size, shapes it and, for an emoji,
 // decodes the bitmap inside the font: the window's first frame should not wait for that. A
@@ -22,6 +24,11 @@ int open(const QString &path);
 // The picture under `key`, which names everything its drawing depends on: from this run's
 // memory, else from the kept ones, else drawn now.
 QPixmap picture(const QString &key, const Draw &draw);
+
+// From the app's first frame on screen: the check below once the window has settled (the
+// widgets laid out and painted again when a picture changed), then save(); save() again when
+// the app exits. Ends with `owner`.
+void checkAfterFirstFrame(QObject *owner);
 
 // Draws afresh every kept picture this run has shown and replaces those that differ; from
 // then on a kept picture is checked when first shown. True when any changed (the caller

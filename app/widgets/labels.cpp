@@ -135,7 +135,6 @@ QLabel *emojiLabel(const QString &text, int pixelSize, const QString &objectName
 {
     auto *label = new EmojiLabel(text);
     label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     label->setFont(font);

@@ -48,7 +48,6 @@ private:
     mutable std::vector<std::pair<int, int>> m_heights; // width and height, newest last
 };
 
-// The small views every page builds its cards from, written once.
 // A one-line plain-text label drawn from its kept picture (emojiTextPicture) instead of being
 // laid out as text: same size and pixels as a QLabel, without decoding an emoji's bitmap on
 // every layout pass.
@@ -67,6 +66,7 @@ private:
     QColor ink() const;
 };
 
+// The small views every page builds its cards from, written once.
 namespace hud {
 
 // A label for translated or outside text: always plain text (never markup), wrapped, in one of
