@@ -127,8 +127,8 @@ std::vector<ArchiveEntry> Archive::check(const ArchiveLimits &limits)
         }
         unz_file_info64 info;
         char rawName[65536];
-        if (unzGetCurrentFileInfo64(zip(m_zip), &info, rawName, sizeof rawName, nullptr, 0,
-                                    nullptr, 0) != UNZ_OK) {
+        if (unzGetCurrentFileInfo64(zip(m_zip), &info, rawName, sizeof rawName, nullptr, 0, nullptr,
+                                    0) != UNZ_OK) {
             fail("cannot read the archive's list of entries");
         }
         const std::string name(rawName, info.size_filename);
@@ -156,15 +156,15 @@ std::vector<ArchiveEntry> Archive::check(const ArchiveLimits &limits)
             fail(entryError(name, "a folder with data"));
         }
 
+        if (parsed.parts.size() == 1 && !entry.folder) {
+            fail("the archive holds a file beside its top-level folder");
+        }
         const std::string key = foldedKey(parsed.parts, parsed.parts.size());
         const std::string first = foldedKey(parsed.parts, 1);
         if (top.empty()) {
             top = first;
         } else if (first != top) {
             fail("the archive holds more than one top-level folder");
-        }
-        if (parsed.parts.size() == 1 && !entry.folder) {
-            fail("the archive holds a file beside its top-level folder");
         }
         if (!names.insert(key).second) {
             fail(entryError(name, "duplicate name"));
@@ -247,7 +247,9 @@ void Archive::unpack(const std::vector<ArchiveEntry> &entries, const fs::path &s
             fail("the archive's sizes are false at \"" + printable(entry.name) + "\"");
         }
         if (closed != UNZ_OK) {
-            fail("the archive is damaged at \"" + printable(entry.name) + "\" (checksum)");
+            // The reader stops at the declared size itself, so a lie shows up here.
+            fail("the archive is damaged or its sizes are false at \"" + printable(entry.name) +
+                 "\"");
         }
         file.finish();
         if (afterEntry) {

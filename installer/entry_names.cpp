@@ -13,9 +13,9 @@ char asciiLower(char c)
 
 bool sameIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
 }
 
 // Windows opens the device for these names whatever follows the first dot.
@@ -30,8 +30,9 @@ bool isDeviceName(std::string_view part)
                     [base](std::string_view name) { return sameIgnoringCase(base, name); })) {
         return true;
     }
-    return base.size() == 4 && (sameIgnoringCase(base.substr(0, 3), "COM") ||
-                                sameIgnoringCase(base.substr(0, 3), "LPT")) &&
+    return base.size() == 4 &&
+           (sameIgnoringCase(base.substr(0, 3), "COM") ||
+            sameIgnoringCase(base.substr(0, 3), "LPT")) &&
            base[3] >= '1' && base[3] <= '9';
 }
 

@@ -7,8 +7,8 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -20,7 +20,9 @@ namespace {
 
 std::string_view trimmed(std::string_view text)
 {
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r';
+    };
     while (!text.empty() && space(text.front())) {
         text.remove_prefix(1);
     }
@@ -123,8 +125,8 @@ Signature signatureOf(const fs::path &file)
         BYTE hash[20];
         DWORD size = sizeof hash;
         if (signer && signer->csCertChain > 0 &&
-            CertGetCertificateContextProperty(signer->pasCertChain[0].pCert,
-                                              CERT_SHA1_HASH_PROP_ID, hash, &size)) {
+            CertGetCertificateContextProperty(signer->pasCertChain[0].pCert, CERT_SHA1_HASH_PROP_ID,
+                                              hash, &size)) {
             static const char digits[] = "0123456789abcdef";
             for (DWORD i = 0; i < size; ++i) {
                 signature.thumbprint += digits[hash[i] >> 4];
