@@ -250,8 +250,8 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("safe");
         QTest::newRow("relative plug-ins") << QByteArray("[Paths]\nPlugins = plugins\n") << true;
-        QTest::newRow("other sections") << QByteArray("[Platforms]\nWindowsArguments = C:x\n")
-                                        << true;
+        QTest::newRow("other sections")
+            << QByteArray("[Platforms]\nWindowsArguments = C:x\n") << true;
         QTest::newRow("absolute prefix") << QByteArray("[Paths]\r\nPrefix=C:/evil\r\n") << false;
         QTest::newRow("rooted") << QByteArray("[paths]\nPlugins=\\\\server\\share\n") << false;
         QTest::newRow("climbs") << QByteArray("[Paths]\nPlugins = \"../../x\"\n") << false;
@@ -304,7 +304,8 @@ private slots:
         while (it.hasNext()) {
             const QFileInfo info(it.next());
             const QFile::Permissions mode = info.permissions();
-            QVERIFY2(!(mode & (QFile::WriteGroup | QFile::WriteOther)), qPrintable(info.filePath()));
+            QVERIFY2(!(mode & (QFile::WriteGroup | QFile::WriteOther)),
+                     qPrintable(info.filePath()));
             const bool runs =
                 info.isDir() || executable.value(QDir(m_install).relativeFilePath(info.filePath()));
             QCOMPARE(bool(mode & QFile::ExeOther), runs);
@@ -329,10 +330,10 @@ private slots:
         QTest::newRow("drive letter") << with(Entry::file("C:\\evil", "x")) << "drive";
         QTest::newRow("stream") << with(Entry::file("hub/solvane:evil", "x")) << "stream";
         QTest::newRow("device name") << with(Entry::file("hub/data/AUX.dll", "x")) << "device";
-        QTest::newRow("trailing dot") << with(Entry::file("hub/data/app.so.", "x"))
-                                      << "dot or a space";
-        QTest::newRow("duplicate by case") << with(Entry::file("hub/DATA/App.so", "x"))
-                                           << "duplicate";
+        QTest::newRow("trailing dot")
+            << with(Entry::file("hub/data/app.so.", "x")) << "dot or a space";
+        QTest::newRow("duplicate by case")
+            << with(Entry::file("hub/DATA/App.so", "x")) << "duplicate";
         QTest::newRow("file and folder of one name")
             << with(Entry::file("hub/solvane/x", "x")) << "both named";
         QTest::newRow("link") << with(Entry::link("hub/data/evil", "/etc")) << "link";
@@ -372,7 +373,9 @@ private slots:
         QTest::addColumn<QString>("option");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("why");
-        QTest::newRow("size") << "--size" << "12" << "not 12";
+        QTest::newRow("size") << "--size"
+                              << "12"
+                              << "not 12";
         QTest::newRow("sha256") << "--sha256" << QString(64, u'0') << "sha256";
     }
     void refusesAnArchiveThatChanged()
@@ -503,8 +506,8 @@ private slots:
                                  "exchanged", "swapped", "unlocked"}) {
             QTest::addRow("exchange, %s", step) << step << true;
         }
-        for (const char *step : {"unpacked", "journal", "moved-aside", "moved-in", "swapped",
-                                 "unlocked"}) {
+        for (const char *step :
+             {"unpacked", "journal", "moved-aside", "moved-in", "swapped", "unlocked"}) {
             QTest::addRow("two steps, %s", step) << step << false;
         }
     }
