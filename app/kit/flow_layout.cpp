@@ -3,41 +3,15 @@
 #include <QWidget>
 
 FlowLayout::FlowLayout(QWidget *parent, int horizontalGap, int verticalGap)
-    : QLayout(parent), m_hGap(horizontalGap), m_vGap(verticalGap)
+    : ItemListLayout(parent), m_hGap(horizontalGap), m_vGap(verticalGap)
 {
     setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout()
-{
-    qDeleteAll(m_items);
-}
-
-void FlowLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem *FlowLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem *FlowLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size()) {
-        return nullptr;
-    }
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
-    return item;
 }
 
 int FlowLayout::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return layout(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
+    return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
 }
 
 QSize FlowLayout::sizeHint() const
@@ -45,7 +19,7 @@ QSize FlowLayout::sizeHint() const
     // Everything on one line.
     int width = 0;
     int height = 0;
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         if (item->isEmpty()) {
             continue;
         }
@@ -59,7 +33,7 @@ QSize FlowLayout::sizeHint() const
 QSize FlowLayout::minimumSize() const
 {
     QSize size;
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         size = size.expandedTo(item->minimumSize());
     }
     const QMargins m = contentsMargins();
@@ -69,10 +43,10 @@ QSize FlowLayout::minimumSize() const
 void FlowLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    layout(rect.marginsRemoved(contentsMargins()), true);
+    arrange(rect.marginsRemoved(contentsMargins()), true);
 }
 
-int FlowLayout::layout(const QRect &rect, bool apply) const
+int FlowLayout::arrange(const QRect &rect, bool apply) const
 {
     const int right = rect.x() + qMax(0, rect.width());
     int x = rect.x();
@@ -89,7 +63,7 @@ int FlowLayout::layout(const QRect &rect, bool apply) const
         }
         line.clear();
     };
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         if (item->isEmpty()) {
             continue;
         }

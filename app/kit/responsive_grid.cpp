@@ -2,15 +2,10 @@
 
 #include <QWidget>
 
-ResponsiveGridLayout::ResponsiveGridLayout(QWidget *parent) : QLayout(parent)
+ResponsiveGridLayout::ResponsiveGridLayout(QWidget *parent) : ItemListLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
     setSpacing(kGap);
-}
-
-ResponsiveGridLayout::~ResponsiveGridLayout()
-{
-    qDeleteAll(m_items);
 }
 
 int ResponsiveGridLayout::columnsFor(int width)
@@ -24,40 +19,19 @@ void ResponsiveGridLayout::setColumnRule(ColumnRule rule)
     invalidate();
 }
 
-void ResponsiveGridLayout::addItem(QLayoutItem *item)
-{
-    m_items.append(item);
-    invalidate();
-}
-
-QLayoutItem *ResponsiveGridLayout::itemAt(int index) const
-{
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
-}
-
-QLayoutItem *ResponsiveGridLayout::takeAt(int index)
-{
-    if (index < 0 || index >= m_items.size()) {
-        return nullptr;
-    }
-    QLayoutItem *item = m_items.takeAt(index);
-    invalidate();
-    return item;
-}
-
 int ResponsiveGridLayout::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
-    return layout(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
+    return arrange(QRect(0, 0, width - m.left() - m.right(), 0), false) + m.top() + m.bottom();
 }
 
 QSize ResponsiveGridLayout::sizeHint() const
 {
     int cell = kColumnWidth;
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         cell = qMax(cell, item->sizeHint().width());
     }
-    const int columns = qBound(1, int(m_items.size()), 4);
+    const int columns = qBound(1, int(items().size()), 4);
     const QMargins m = contentsMargins();
     const int width = columns * cell + (columns - 1) * spacing() + m.left() + m.right();
     return QSize(width, heightForWidth(width));
@@ -66,7 +40,7 @@ QSize ResponsiveGridLayout::sizeHint() const
 QSize ResponsiveGridLayout::minimumSize() const
 {
     int width = 0;
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         width = qMax(width, item->minimumSize().width());
     }
     const QMargins m = contentsMargins();
@@ -77,13 +51,13 @@ QSize ResponsiveGridLayout::minimumSize() const
 void ResponsiveGridLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    layout(rect.marginsRemoved(contentsMargins()), true);
+    arrange(rect.marginsRemoved(contentsMargins()), true);
 }
 
-int ResponsiveGridLayout::layout(const QRect &rect, bool apply) const
+int ResponsiveGridLayout::arrange(const QRect &rect, bool apply) const
 {
     QList<QLayoutItem *> shown;
-    for (QLayoutItem *item : m_items) {
+    for (QLayoutItem *item : items()) {
         if (!item->isEmpty()) {
             shown.append(item);
         }

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <QLayout>
+#include "kit/item_list_layout.h"
+
 #include <QList>
 #include <QWidget>
 
 // Cards in equal columns: one column per 200 pixels of width (one to four), 12 between cells
 // and rows; every row as tall as its tallest cell, whose neighbours stretch to match; the last
 // row keeps the cell width, its remaining cells empty.
-class ResponsiveGridLayout final : public QLayout
+class ResponsiveGridLayout final : public ItemListLayout
 {
     Q_OBJECT
 public:
     explicit ResponsiveGridLayout(QWidget *parent = nullptr);
-    ~ResponsiveGridLayout() override;
 
     static constexpr int kGap = 12;
     static constexpr int kColumnWidth = 200;
@@ -23,11 +23,6 @@ public:
     using ColumnRule = int (*)(int width);
     void setColumnRule(ColumnRule rule);
 
-    void addItem(QLayoutItem *item) override;
-    QLayoutItem *itemAt(int index) const override;
-    QLayoutItem *takeAt(int index) override;
-    int count() const override { return int(m_items.size()); }
-
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -37,9 +32,8 @@ public:
 
 private:
     // Lays the items out in `rect`; only measures when `apply` is false. Gives the height.
-    int layout(const QRect &rect, bool apply) const;
+    int arrange(const QRect &rect, bool apply) const;
 
-    QList<QLayoutItem *> m_items;
     ColumnRule m_rule = &ResponsiveGridLayout::columnsFor;
 };
 

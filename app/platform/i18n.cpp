@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonObject>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString kAssetPath = QStringLiteral(":/assets/i18n.json");
@@ -43,10 +45,12 @@ const TranslationCatalog &catalog()
 const QList<AppLanguage> &appLanguages()
 {
     static const QList<AppLanguage> languages = {
-        {"en", "English"}, {"hi", "हिंदी"},   {"mr", "मराठी"}, {"bn", "বাংলা"},  {"te", "తెలుగు"},
-        {"ta", "தமிழ்"},    {"gu", "ગુજરાતી"}, {"kn", "ಕನ್ನಡ"},  {"ml", "മലയാളം"}, {"pa", "ਪੰਜਾਬੀ"},
-        {"or", "ଓଡ଼ିଆ"},     {"as", "অসমীয়া"}, {"ne", "नेपाली"}, {"sa", "संस्कृतम्"},  {"mai", "मैथिली"},
-        {"kok", "कोंकणी"},  {"doi", "डोगरी"},
+        {u"en"_s, u"English"_s}, {u"hi"_s, u"हिंदी"_s},   {u"mr"_s, u"मराठी"_s},
+        {u"bn"_s, u"বাংলা"_s},   {u"te"_s, u"తెలుగు"_s},  {u"ta"_s, u"தமிழ்"_s},
+        {u"gu"_s, u"ગુજરાતી"_s},  {u"kn"_s, u"ಕನ್ನಡ"_s},   {u"ml"_s, u"മലയാളം"_s},
+        {u"pa"_s, u"ਪੰਜਾਬੀ"_s},   {u"or"_s, u"ଓଡ଼ିଆ"_s},    {u"as"_s, u"অসমীয়া"_s},
+        {u"ne"_s, u"नेपाली"_s},   {u"sa"_s, u"संस्कृतम्"_s},  {u"mai"_s, u"मैथिली"_s},
+        {u"kok"_s, u"कोंकणी"_s},  {u"doi"_s, u"डोगरी"_s},
     };
     return languages;
 }

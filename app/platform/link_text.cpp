@@ -2,10 +2,12 @@
 
 #include "platform/i18n.h"
 
+using namespace Qt::StringLiterals;
+
 const QStringList &builtInTextLanguages()
 {
-    static const QStringList order = {"hi", "mr", "bn", "te", "ta", "gu",
-                                      "kn", "ml", "pa", "or", "as", "ne"};
+    static const QStringList order = {u"hi"_s, u"mr"_s, u"bn"_s, u"te"_s, u"ta"_s, u"gu"_s,
+                                      u"kn"_s, u"ml"_s, u"pa"_s, u"or"_s, u"as"_s, u"ne"_s};
     return order;
 }
 

@@ -41,7 +41,7 @@ std::optional<QStringList> JsonPreferences::texts(const QString &key) const
         return std::nullopt;
     }
     QStringList list;
-    for (const QJsonValue &item : value.toArray()) {
+    for (const auto &item : value.toArray()) {
         list.append(item.toString());
     }
     return list;
