@@ -104,7 +104,7 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
         std::fflush(stderr);
         return 1;
     }
-    // The update's install script takes the same lock; the app hands it the path.
+    // The update's installer takes the same lock; the app hands it the path.
     qputenv("NUVORA_INSTANCE_LOCK", QFile::encodeName(instance.lockPath()));
 
     EngineWindow window(EngineSettings::forProgramFolder(QCoreApplication::applicationDirPath(),

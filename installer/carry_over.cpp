@@ -53,7 +53,8 @@ void carryOver(const fs::path &install, const fs::path &staging)
         } else if (fs::is_symlink(status)) {
             fs::copy_symlink(entry.path(), target);
         } else if (fs::is_regular_file(status)) {
-            const bool executable = (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
+            const bool executable =
+                (status.permissions() & fs::perms::owner_exec) != fs::perms::none;
             copyFile(entry.path(), target, executable);
         }
     }

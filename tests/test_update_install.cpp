@@ -127,8 +127,7 @@ class TestUpdateInstall : public QObject
     // An install whose program only leaves a mark (its current folder) when it is started.
     void installScripted(const QByteArray &build)
     {
-        const QByteArray program = "#!/bin/sh\npwd > \"$(dirname \"$0\")/started-" + build +
-                                   "\"\n";
+        const QByteArray program = "#!/bin/sh\npwd > \"$(dirname \"$0\")/started-" + build + "\"\n";
         QVERIFY(writeFile(m_install + "/solvane", program));
         QVERIFY(QFile::setPermissions(m_install + "/solvane",
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -305,9 +304,8 @@ private slots:
 
         // The real program and app; the library is linked, not copied, where the system can.
         QVERIFY(writeFile(m_install + "/solvane", m_realProgram));
-        QVERIFY(QFile::setPermissions(m_install + "/solvane", QFile::ReadOwner |
-                                                                  QFile::WriteOwner |
-                                                                  QFile::ExeOwner));
+        QVERIFY(QFile::setPermissions(m_install + "/solvane",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(QDir().mkpath(m_install + "/data"));
         const QString library = m_install + "/data/app.so";
         if (::link(APP_LIBRARY_PATH, QFile::encodeName(library).constData()) != 0) {
@@ -327,8 +325,8 @@ private slots:
         fresh.insert("data/build.txt", sha256Of("new").toUtf8());
         fresh.insert("data/added.txt", sha256Of("new").toUtf8());
 
-        QVERIFY(coro_test::waitFor(kelto_update::applyWindows(
-            archivePath(kNewBuild), kNewBuild, false, {sha256Of(zip), zip.size()})));
+        QVERIFY(coro_test::waitFor(kelto_update::applyWindows(archivePath(kNewBuild), kNewBuild,
+                                                              false, {sha256Of(zip), zip.size()})));
         QStringList env = {"HUB_INSTALLER_TEST_KILL_AFTER=" + step};
         if (!exchange) {
             env << "HUB_INSTALLER_TEST_NO_EXCHANGE=1";

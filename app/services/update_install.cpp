@@ -33,8 +33,8 @@ InstallPlan installPlan(const QString &archive, bool restart, const ArchiveCheck
     InstallPlan plan;
     plan.installer = QDir::toNativeSeparators(installFolder + u'/' + installerFileName());
     // Not "hub-…": the clean-up of earlier downloads leaves it alone.
-    plan.program = QDir::toNativeSeparators(folder + u'/' +
-                                            installerFileName().replace(u'-', u'_'));
+    plan.program =
+        QDir::toNativeSeparators(folder + u'/' + installerFileName().replace(u'-', u'_'));
     plan.folder = QDir::toNativeSeparators(folder);
     plan.log = QDir::toNativeSeparators(folder + QStringLiteral("/hub_install.log"));
     plan.arguments = {QStringLiteral("--install-folder"),
@@ -63,7 +63,8 @@ bool prepareInstaller(const InstallPlan &plan)
 {
     QFile installer(plan.installer);
     if (!installer.exists()) {
-        logInstallFailure(plan.log, QStringLiteral("the installer %1 is missing").arg(plan.installer));
+        logInstallFailure(plan.log,
+                          QStringLiteral("the installer %1 is missing").arg(plan.installer));
         return false;
     }
     if (!installer.open(QIODevice::ReadOnly)) {
@@ -75,8 +76,8 @@ bool prepareInstaller(const InstallPlan &plan)
     if (!writeFileAtomically(plan.program, installer.readAll()) ||
         !QFile::setPermissions(plan.program,
                                QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        logInstallFailure(plan.log, QStringLiteral("cannot copy the installer to %1")
-                                        .arg(plan.program));
+        logInstallFailure(plan.log,
+                          QStringLiteral("cannot copy the installer to %1").arg(plan.program));
         return false;
     }
     return true;
