@@ -4,6 +4,7 @@
 #include "engine/view_controller.h"
 #include "engine_window.h"
 #include "host_rules.h"
+#include "install_repair.h"
 #include "single_instance.h"
 #include "startup_probe.h"
 
@@ -103,7 +104,7 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
         std::fflush(stderr);
         return 1;
     }
-    // The update's install script takes the same lock; the app hands it the path.
+    // The update's installer takes the same lock; the app hands it the path.
     qputenv("NUVORA_INSTANCE_LOCK", QFile::encodeName(instance.lockPath()));
 
     EngineWindow window(EngineSettings::forProgramFolder(QCoreApplication::applicationDirPath(),
@@ -151,6 +152,9 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
 
 int main(int argc, char *argv[])
 {
+    // An update's swap of the install folder that was cut short is finished or undone before
+    // anything is loaded from that folder.
+    hub_installer::repairOwnInstall();
     startup_probe::start();
 #ifdef Q_OS_WIN
     win32_host::attachConsole();

@@ -8,8 +8,8 @@ class QLocalServer;
 
 // One hub per user. The first start holds a lock file in a per-user folder and listens on a
 // per-user local socket; a later start finds the lock held, asks the running hub through the
-// socket to bring its window forward, and ends. The update's install script takes the same
-// lock while it swaps the install folder, so no hub starts (or runs) meanwhile.
+// socket to bring its window forward, and ends. The update's installer takes the same lock
+// while it swaps the install folder, so no hub starts (or runs) meanwhile.
 class SingleInstance final : public QObject
 {
     Q_OBJECT

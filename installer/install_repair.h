@@ -11,4 +11,8 @@ namespace hub_installer {
 // the install folder is there afterwards.
 bool repairInstall(const std::filesystem::path &installFolder) noexcept;
 
+// repairInstall() for the folder of the running program, whose path the system gives (no Qt).
+// When nothing is pending this costs a path look-up and one stat.
+bool repairOwnInstall() noexcept;
+
 } // namespace hub_installer

@@ -1,5 +1,6 @@
 #include "installer.h"
 
+#include "carry_over.h"
 #include "file_system.h"
 #include "install_error.h"
 #include "install_log.h"
@@ -92,6 +93,8 @@ void install(const Options &options, const ArchiveLimits &limits, InstallLog &lo
             checkSigners(options.program, paths.staging);
             reached("signers");
 #endif
+            carryOver(paths.install, paths.staging);
+            reached("carried-over");
         } catch (...) {
             removeTree(paths.staging);
             throw;

@@ -2,6 +2,7 @@
 // draws, shows its window only after the first frame, ends through the app's exit hooks with
 // code 0, and refuses a missing or broken app library with one line and code 1.
 #include "platform/config.h"
+#include "program_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,121 +19,6 @@
 #include <memory>
 
 namespace {
-
-constexpr int kStartTimeoutMs = 60000;
-
-// One run of the program with its own user folders and the start-up milestones switched on.
-class ProgramRun
-{
-public:
-    explicit ProgramRun(const QString &home) : m_home(home)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SOLVANE_STARTUP_PROBE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.*=false"));
-        QDir(home).mkpath(QStringLiteral("runtime"));
-        QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
-                                                                     QFileDevice::WriteOwner |
-                                                                     QFileDevice::ExeOwner);
-        m_process.setProcessEnvironment(env);
-    }
-
-    ~ProgramRun()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    void start(const QString &program, const QStringList &arguments = {})
-    {
-        m_process.start(program, arguments);
-    }
-
-    // Waits until a standard-error line starts with `prefix`.
-    bool waitForLine(const QString &prefix, int timeoutMs = kStartTimeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!hasLine(prefix)) {
-            if (m_process.state() == QProcess::NotRunning || timer.elapsed() > timeoutMs) {
-                collect();
-                return hasLine(prefix);
-            }
-            m_process.waitForReadyRead(100);
-            collect();
-        }
-        return true;
-    }
-
-    bool finish(int timeoutMs = kStartTimeoutMs)
-    {
-        const bool done = m_process.waitForFinished(timeoutMs);
-        collect();
-        return done;
-    }
-
-    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
-
-    // The milestones in the order they came ("frame", "shown", ...).
-    QStringList milestones() const
-    {
-        QStringList names;
-        for (const QString &line : m_lines) {
-            if (line.startsWith(QStringLiteral("solvane-probe "))) {
-                names.append(line.section(u' ', 1, 1));
-            }
-        }
-        return names;
-    }
-
-    // Everything on standard error that is not a milestone.
-    QStringList otherLines() const
-    {
-        QStringList other;
-        for (const QString &line : m_lines) {
-            if (!line.startsWith(QStringLiteral("solvane-probe ")) && !line.isEmpty()) {
-                other.append(line);
-            }
-        }
-        return other;
-    }
-
-    QProcess &process() { return m_process; }
-
-private:
-    bool hasLine(const QString &prefix) const
-    {
-        for (const QString &line : m_lines) {
-            if (line.startsWith(prefix)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void collect()
-    {
-        m_pending += m_process.readAllStandardError();
-        qsizetype end = -1;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            m_lines.append(QString::fromUtf8(m_pending.left(end)));
-            m_pending.remove(0, end + 1);
-        }
-    }
-
-    QString m_home;
-    QProcess m_process;
-    QByteArray m_pending;
-    QStringList m_lines;
-};
 
 bool healthy(const QUrl &base)
 {

@@ -47,6 +47,25 @@ QList<Entry> newArchive()
             Entry::file("hub/data/app.so", "new app"), Entry::file("hub/data/added", "x")};
 }
 
+// A Unix mode's bits as QFile permissions (the owner's twice: "user" and "owner").
+int modeFlags(int mode)
+{
+    int flags = 0;
+    const QFile::Permission bits[] = {QFile::ExeOther, QFile::WriteOther, QFile::ReadOther,
+                                      QFile::ExeGroup, QFile::WriteGroup, QFile::ReadGroup,
+                                      QFile::ExeOwner, QFile::WriteOwner, QFile::ReadOwner};
+    const QFile::Permission user[] = {QFile::ExeUser, QFile::WriteUser, QFile::ReadUser};
+    for (int bit = 0; bit < 9; ++bit) {
+        if (mode & (1 << bit)) {
+            flags |= bits[bit];
+            if (bit >= 6) {
+                flags |= user[bit - 6];
+            }
+        }
+    }
+    return flags;
+}
+
 // Limits on the installer's own process, set between fork and exec.
 struct ChildLimits
 {
@@ -314,6 +333,41 @@ private slots:
                  QFile::Permissions());
     }
 
+    // The update lays its tree over the install: what the archive does not mention stays,
+    // with our modes; where both have a name the new tree's entry wins, a file over a folder.
+    void carriesOverWhatTheArchiveLacks_data()
+    {
+        QTest::addColumn<QString>("oldPath");
+        QTest::addColumn<int>("oldMode");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<int>("keptMode");
+        QTest::newRow("a file the archive lacks") << "notes/readme.txt" << 0644 << true << 0644;
+        QTest::newRow("a world-writable program") << "tools/run" << 0777 << true << 0755;
+        QTest::newRow("a folder where the new tree has a file")
+            << "data/added/inner" << 0644 << false << 0;
+    }
+    void carriesOverWhatTheArchiveLacks()
+    {
+        QFETCH(QString, oldPath);
+        QFETCH(int, oldMode);
+        QFETCH(bool, kept);
+        QFETCH(int, keptMode);
+        writeTree(m_install, {{oldPath, "from the old install"}});
+        const QString old = m_install + u'/' + oldPath;
+        QVERIFY(QFile::setPermissions(old, QFile::Permissions(modeFlags(oldMode))));
+        writeArchive(test_zip::make(newArchive()));
+        QCOMPARE(runInstaller(arguments()), 0);
+        Tree expected = kNew;
+        if (kept) {
+            expected.insert(oldPath, "from the old install");
+        }
+        QCOMPARE(treeOf(m_install), expected);
+        if (kept) {
+            QCOMPARE(int(QFileInfo(old).permissions() & modeFlags(0777)), modeFlags(keptMode));
+        }
+        verifyNoLeftovers();
+    }
+
     void refuses_data()
     {
         QTest::addColumn<QByteArray>("archive");
@@ -503,7 +557,7 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<bool>("exchange");
         for (const char *step : {"locked", "verified", "checked", "unpacking", "unpacked",
-                                 "exchanged", "swapped", "unlocked"}) {
+                                 "carried-over", "exchanged", "swapped", "unlocked"}) {
             QTest::addRow("exchange, %s", step) << step << true;
         }
         for (const char *step :

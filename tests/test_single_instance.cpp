@@ -28,7 +28,7 @@ private slots:
     }
 
     // The lock held by someone who does not answer: a hub still starting, or the update's
-    // install script while it swaps the install folder.
+    // installer while it swaps the install folder.
     void heldButSilentIsBusy()
     {
         QTemporaryDir folder;

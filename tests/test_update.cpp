@@ -9,7 +9,7 @@
 #include "scripted_server.h"
 #include "services/apps.h"
 #include "services/update.h"
-#include "services/update_script.h"
+#include "services/update_install.h"
 #include "test_files.h"
 #include "views/update_dialog.h"
 
@@ -32,6 +32,7 @@ namespace {
 const QString kRegistryPath = QStringLiteral("/static/kelto-apps.json");
 const QString kArchiveUrlPath = QStringLiteral("/dl/hub-491500.zip");
 const QByteArray kBody = QByteArrayLiteral("PK-new-archive-bytes");
+const QByteArray kInstallerBytes = QByteArrayLiteral("the installer program");
 
 QString updatesDir()
 {
@@ -111,16 +112,22 @@ class TestUpdate : public QObject
                              QJsonDocument(readyRecord(build, path, size, sha256)).toJson());
     }
 
-    // The script the last start would run, and whether it was asked to restart the app.
+    // The last start: the installer's copy, started in the downloads folder for `archive`,
+    // asked to restart the hub exactly when `restart`.
     void verifyStartedInstall(const QString &archive, bool restart)
     {
         QVERIFY(!m_app->processes.started.isEmpty());
-        const kelto_update::ApplyPlan plan = kelto_update::applyPlan(archive, restart);
         const auto &started = m_app->processes.started.constLast();
-        QCOMPARE(started.program, plan.program);
-        QCOMPARE(started.arguments, plan.arguments);
-        QCOMPARE(readFile(plan.scriptPath), plan.scriptBytes);
+        QCOMPARE(started.program, QDir::toNativeSeparators(updatesDir() + "/hub_installer"));
+        QCOMPARE(readFile(started.program), kInstallerBytes);
+        QCOMPARE(started.folder, QDir::toNativeSeparators(updatesDir()));
+        const QStringList &arguments = started.arguments;
+        QCOMPARE(arguments.value(arguments.indexOf("--archive") + 1),
+                 QDir::toNativeSeparators(archive));
+        QCOMPARE(arguments.contains("--restart"), restart);
     }
+
+    QString installer() const { return m_app->root() + "/install/hub-installer"; }
 
 private slots:
     void init()
@@ -129,6 +136,9 @@ private slots:
         m_server = &m_app->serve(true);
         lifecycle::resetForTest();
         kelto_update::resetForTest();
+        // The installer ships beside the program.
+        m_app->processes.filePath = m_app->root() + "/install/solvane";
+        QVERIFY(writeFile(installer(), kInstallerBytes));
     }
 
     void cleanup()
@@ -298,14 +308,35 @@ private slots:
         QCOMPARE(m_server->requestCount(kRegistryPath), 0);
     }
 
-    void failedScriptStartKeepsTheAppRunning()
+    // An installer that is missing or does not start: one line in the install log, the app
+    // keeps running, and the archive with its ready record stays for the next close.
+    void failedInstallerStartKeepsTheAppRunning_data()
     {
+        QTest::addColumn<bool>("installerThere");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("installer missing") << false << "is missing";
+        QTest::newRow("start refused") << true << "cannot start the installer";
+    }
+    void failedInstallerStartKeepsTheAppRunning()
+    {
+        QFETCH(bool, installerThere);
+        QFETCH(QString, logged);
+        if (!installerThere) {
+            QVERIFY(QFile::remove(installer()));
+        }
         const QString archive = updatesDir() + "/hub-491500.zip";
         writeFile(archive, kBody);
+        setReady(491500, archive);
         m_app->processes.answer = false;
         QVERIFY(!coro_test::waitFor(
             kelto_update::applyWindows(archive, 491500, true, {{}, kBody.size()})));
         QVERIFY(m_app->processes.exitCodes.isEmpty());
+        QCOMPARE(m_app->processes.started.size(), installerThere ? 1 : 0);
+        const QString log = QString::fromUtf8(readFile(updatesDir() + "/hub_install.log"));
+        QVERIFY2(log.contains(logged), qPrintable(log));
+        QCOMPARE(log.count(u'\n'), 1);
+        QCOMPARE(readFile(archive), kBody);
+        QVERIFY(m_app->prefs.text("kelto.update.ready"));
         // Recorded all the same: the next start does not try again on its own.
         QCOMPARE(m_app->prefs.integer("kelto.update.tried"), std::optional<qint64>(491500));
     }
@@ -401,7 +432,7 @@ private slots:
     }
 
     // The archive waits on disk between its download and its install: whatever starts the
-    // script checks it once more, and a changed archive is deleted instead of installed.
+    // install checks it once more, and a changed archive is deleted instead of installed.
     void changedArchiveIsNeverInstalled_data()
     {
         QTest::addColumn<QString>("way");

@@ -451,7 +451,8 @@ private slots:
         const QString folder = updatesDir();
         const QStringList stale = {"hub-491000.zip", "hub-491000.zip.log", "hub-491000.zip.part",
                                    "hub-491000.zip.part.resume"};
-        const QStringList kept = {"hub_apply.ps1", "hub-old_apply.ps1", "chat-1.zip", "notes.txt"};
+        const QStringList kept = {"hub_apply.ps1", "hub-old_apply.ps1", "hub_install.log",
+                                  "hub_installer", "chat-1.zip",        "notes.txt"};
         for (const QString &name : stale + kept) {
             writeFile(folder + u'/' + name, "x");
         }

@@ -8,7 +8,7 @@ QString PlatformDirs::temporary() const
     return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
 #else
     // /tmp is shared by every user: another one could plant or swap the update archive and
-    // its install script there. The per-user cache folder is ours alone.
+    // its installer copy there. The per-user cache folder is ours alone.
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/tmp");
 #endif
 }

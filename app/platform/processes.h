@@ -9,7 +9,9 @@ class Processes
 {
 public:
     virtual ~Processes() = default;
-    virtual bool startDetached(const QString &program, const QStringList &arguments);
+    // Starts `program` on its own, in `folder` (the app's current folder when empty).
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const QString &folder = {});
     virtual QString applicationFilePath() const;
     virtual qint64 applicationPid() const;
     // Ends the app: every event loop returns and the program exits with `code`.
@@ -24,11 +26,13 @@ public:
     {
         QString program;
         QStringList arguments;
+        QString folder;
     };
 
-    bool startDetached(const QString &program, const QStringList &arguments) override
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &folder = {}) override
     {
-        started.append({program, arguments});
+        started.append({program, arguments, folder});
         return answer;
     }
     QString applicationFilePath() const override { return filePath; }

@@ -13,7 +13,7 @@
 #include "platform/timeouts.h"
 #include "services/registry.h"
 #include "services/update_download.h"
-#include "services/update_script.h"
+#include "services/update_install.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +51,7 @@ bool isDigest(const QString &text)
 
 QCoro::Task<> applyOnExit(QString archive, qint64 build, kelto_update::ArchiveCheck check)
 {
-    // The app exits whatever happens here: a script that cannot start leaves the old build.
+    // The app exits whatever happens here: an installer that cannot start leaves the old build.
     co_await kelto_update::applyWindows(archive, build, false, check);
 }
 
@@ -191,7 +191,7 @@ QCoro::Task<bool> pendingWindows(QPointer<QObject> context, KeltoUpdateNotify no
         co_return false;
     }
     if (prefs.integer(prefkeys::updateTried) == build) {
-        // Its script already ran once and the build is still old: never loop at start.
+        // Its installer already ran once and the build is still old: never loop at start.
         co_return false;
     }
     tell(context, notify, {rt(QStringLiteral("Updating to the new version…")), {}, {}});
@@ -209,15 +209,18 @@ QCoro::Task<bool> applyWindows(QString archive, qint64 build, bool restart, Arch
         services::prefs().remove(prefkeys::updateReady);
         co_return false;
     }
-    const ApplyPlan plan = applyPlan(archive, restart);
-    const bool written = writeFileAtomically(plan.scriptPath, plan.scriptBytes);
-    // Recorded even when the script could not be written: the next start must not retry.
+    const InstallPlan plan = installPlan(archive, restart, check);
+    const bool prepared = prepareInstaller(plan);
+    // Recorded even when the installer could not be put in place: the next start must not
+    // retry. The archive and its ready record stay, so closing the app tries again.
     services::prefs().setInteger(prefkeys::updateTried, build);
-    if (!written) {
-        co_return false; // an older script must never run in its place
+    if (!prepared) {
+        co_return false;
     }
     Processes &processes = services::processes();
-    if (!processes.startDetached(plan.program, plan.arguments)) {
+    if (!processes.startDetached(plan.program, plan.arguments, plan.folder)) {
+        logInstallFailure(plan.log,
+                          QStringLiteral("cannot start the installer %1").arg(plan.program));
         co_return false;
     }
     if (restart) {

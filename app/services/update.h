@@ -68,14 +68,15 @@ struct ArchiveCheck
 };
 
 // At start: installs a downloaded update that the running build has not caught up with,
-// unless its script was already started once for that build. True when an install started
+// unless its installer was already started once for that build. True when an install started
 // (the app is then ending).
 QCoro::Task<bool> pendingWindows(QPointer<QObject> context, KeltoUpdateNotify notify);
 
-// Checks the archive once more, writes the apply script for it, records the build as tried
-// and starts the script detached; with `restart` the app then ends. False when the archive no
-// longer matches (it is then deleted and nothing is recorded), or when the script could not be
-// written or started (the app keeps running).
+// Checks the archive once more, copies the installer program into the downloads folder,
+// records the build as tried and starts the copy detached; with `restart` the app then ends.
+// False when the archive no longer matches (it is then deleted and nothing is recorded), or
+// when the installer is missing, could not be copied or started (a line in the install log
+// says which; the app keeps running).
 QCoro::Task<bool> applyWindows(QString archive, qint64 build, bool restart, ArchiveCheck check);
 
 // Arms the exit hook (replacing an earlier one) to apply the archive when the app exits.
