@@ -91,7 +91,7 @@ public:
 
     // Shows the dialog over its window; a queued test answer is given on the next turn of
     // the event loop, through `apply`.
-    void openWith(std::function<void(const Answer &)> apply)
+    void openWith(const std::function<void(const Answer &)> &apply)
     {
         open();
         if (!answers().isEmpty()) {

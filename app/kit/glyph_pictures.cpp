@@ -80,7 +80,7 @@ bool differs(const QImage &fresh, const QPixmap &shown)
     return fresh != premultiplied(shown.toImage());
 }
 
-void insert(const QString &key, Entry entry)
+void insert(const QString &key, const Entry &entry)
 {
     Pictures &all = pictures();
     if (all.bytes + bytesOf(entry.pixmap) > kMaxMemoryBytes) {
@@ -88,7 +88,7 @@ void insert(const QString &key, Entry entry)
         all.bytes = 0;
     }
     all.bytes += bytesOf(entry.pixmap);
-    all.entries.insert(key, std::move(entry));
+    all.entries.insert(key, entry);
 }
 
 bool readEntry(QDataStream &in, QString &key, QImage &image)
@@ -138,7 +138,7 @@ QHash<QString, Entry> readFile(const QString &path)
         Entry entry;
         entry.pixmap = QPixmap::fromImage(std::move(image));
         entry.kept = true;
-        entries.insert(key, std::move(entry));
+        entries.insert(key, entry);
     }
     return entries;
 }
@@ -183,8 +183,8 @@ QPixmap picture(const QString &key, const Draw &draw)
     entry.pixmap = QPixmap::fromImage(drawn(draw));
     entry.draw = draw;
     entry.shown = true;
-    const QPixmap pixmap = entry.pixmap;
-    insert(key, std::move(entry));
+    QPixmap pixmap = entry.pixmap;
+    insert(key, entry);
     all.differsFromFile = true;
     return pixmap;
 }

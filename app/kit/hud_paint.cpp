@@ -39,14 +39,14 @@ void boxPass(std::vector<float> &src, std::vector<float> &dst, int w, int h, int
     const float scale = 1.0f / float(2 * r + 1);
     for (int o = 0; o < outer; ++o) {
         const auto at = [&](int i) -> float & {
-            return rows ? src[size_t(o * w + i)] : src[size_t(i * w + o)];
+            return rows ? src[size_t(o) * w + i] : src[size_t(i) * w + o];
         };
         float sum = 0;
         for (int i = -r; i <= r; ++i) {
             sum += (i >= 0 && i < inner) ? at(i) : 0.0f;
         }
         for (int i = 0; i < inner; ++i) {
-            (rows ? dst[size_t(o * w + i)] : dst[size_t(i * w + o)]) = sum * scale;
+            (rows ? dst[size_t(o) * w + i] : dst[size_t(i) * w + o]) = sum * scale;
             const int add = i + r + 1;
             const int drop = i - r;
             sum += (add < inner ? at(add) : 0.0f) - (drop >= 0 ? at(drop) : 0.0f);
@@ -120,7 +120,7 @@ void blurAlpha(QImage &image, qreal sigma)
     for (int y = 0; y < h; ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < w; ++x) {
-            a[size_t(y * w + x)] = float(qAlpha(line[x]));
+            a[size_t(y) * w + x] = float(qAlpha(line[x]));
         }
     }
     for (const int size : boxesFor(sigma)) {
@@ -131,7 +131,7 @@ void blurAlpha(QImage &image, qreal sigma)
     for (int y = 0; y < h; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int v = qBound(0, int(a[size_t(y * w + x)] + 0.5f), 255);
+            const int v = qBound(0, int(std::lround(a[size_t(y) * w + x])), 255);
             line[x] = qRgba(v, v, v, v); // premultiplied white
         }
     }
@@ -291,7 +291,7 @@ GlowImage glowImageFor(const QSizeF &size, int flags, const QString &text,
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(image.rect(), style.shadow.color);
     }
-    const GlowImage entry{image, QPointF(reach, reach)};
+    GlowImage entry{image, QPointF(reach, reach)};
     cache.insert(key, new GlowImage(entry));
     return entry;
 }

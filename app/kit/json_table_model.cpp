@@ -16,7 +16,7 @@ void JsonTableModel::setRows(const QJsonArray &rows)
 {
     QList<QJsonObject> objects;
     objects.reserve(rows.size());
-    for (const QJsonValue &value : rows) {
+    for (const auto &value : rows) {
         if (value.isObject()) {
             objects.append(value.toObject());
         }

@@ -78,7 +78,7 @@ QList<QJsonObject> objectsOf(const QJsonValue &value, qsizetype limit)
 {
     QList<QJsonObject> objects;
     const QJsonArray list = reply::listOrEmpty(value);
-    for (const QJsonValue &element : list) {
+    for (const auto &element : list) {
         if (objects.size() >= limit) {
             break;
         }
@@ -198,7 +198,7 @@ QStringList texts(const QJsonObject &object, const QString &key)
 {
     QStringList list;
     const QJsonArray elements = reply::listOrEmpty(object.value(key));
-    for (const QJsonValue &element : elements) {
+    for (const auto &element : elements) {
         if (list.size() >= kMaxListItems) {
             break;
         }

@@ -134,7 +134,7 @@ QList<KeltoPlace> list(const QJsonValue &value)
 {
     QList<KeltoPlace> result;
     const QJsonArray elements = reply::listOrEmpty(value);
-    for (const QJsonValue &element : elements) {
+    for (const auto &element : elements) {
         if (element.isObject()) {
             result.append(element.toObject());
         }

@@ -49,7 +49,7 @@ std::optional<QList<KeltoApp>> parseRegistry(const QString &text)
         return std::nullopt;
     }
     QList<KeltoApp> list;
-    for (const QJsonValue &entry : apps.toArray()) {
+    for (const auto &entry : apps.toArray()) {
         if (!entry.isObject()) {
             return std::nullopt;
         }

@@ -178,7 +178,7 @@ void addButtons(QVBoxLayout *column, const KeltoPlace &item)
     row->setObjectName(QStringLiteral("kelto-place-buttons-") + KeltoPlaces::id(item));
     auto *flow = new FlowLayout(row, 8, 6);
     const QJsonArray elements = reply::listOrEmpty(item.value(QStringLiteral("items")));
-    for (const QJsonValue &element : elements) {
+    for (const auto &element : elements) {
         if (flow->count() >= kMaxButtons) {
             break;
         }
@@ -276,7 +276,7 @@ void addCards(QVBoxLayout *column, const KeltoPlace &item, bool compact,
     const int height = compact ? kStripCardHeight : kFullCardHeight;
     QList<QJsonObject> cards;
     const QJsonArray elements = reply::listOrEmpty(item.value(QStringLiteral("items")));
-    for (const QJsonValue &element : elements) {
+    for (const auto &element : elements) {
         if (cards.size() >= kMaxCards) {
             break;
         }

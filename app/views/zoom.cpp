@@ -344,7 +344,8 @@ bool KeltoZoom::focusNextPrevChild(bool next)
         return tabchain::cycle(tabchain::stops(this), next);
     }
     // Past the page: the controls around the view, as the parents order them.
-    return QWidget::focusNextPrevChild(next);
+    // Not QGraphicsView's: it would move the focus among the scene's items, the page itself.
+    return QWidget::focusNextPrevChild(next); // NOLINT(bugprone-parent-virtual-call)
 }
 
 bool KeltoZoom::viewportEvent(QEvent *event)

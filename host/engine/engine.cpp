@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -185,7 +186,7 @@ unsigned Engine::monitorDpi(const QScreen *screen)
     // The toolkit reports a device-independent DPI beside its scale; their product is the
     // monitor's own DPI (144 on a monitor at 150 %).
     const double dpi = screen->logicalDotsPerInch() * screen->devicePixelRatio();
-    return dpi > 0 ? static_cast<unsigned>(dpi + 0.5) : 96;
+    return dpi > 0 ? static_cast<unsigned>(std::lround(dpi)) : 96;
 }
 
 void PluginRegistrar::registerSpeech(const NuvoraSpeechPlugin &plugin)
