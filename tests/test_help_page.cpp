@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -132,8 +133,35 @@ private slots:
         auto *search = child<QLineEdit>(shown.page.get(), "kelto-help-search");
         QTest::keyClicks(search, "  THIRD  ");
         QCOMPARE(shownCardNames(*shown.page), QStringList({"help-three-false"}));
+        QVERIFY(!shown.page->listEnd()->isVisible());
         search->clear();
         QCOMPARE(shownCardNames(*shown.page).size(), 3);
+        QTest::keyClicks(search, "no such words");
+        QVERIFY(shownCardNames(*shown.page).isEmpty());
+        QVERIFY(shown.page->listEnd()->isVisible());
+        QCOMPARE(shown.page->listEnd()->text(), QString("No help topic matches your search."));
+    }
+
+    // More topics than the page makes cards for: the list says so at its end, and the search
+    // still reaches the last topic.
+    void aLongListSaysItWasCut()
+    {
+        QJsonArray topics;
+        const qsizetype count = KeltoHelpPage::kMaxCards + 7;
+        for (qsizetype i = 0; i < count; ++i) {
+            topics.append(QJsonObject{{"id", QString("t%1").arg(i)},
+                                      {"title", QString("Topic number %1").arg(i)}});
+        }
+        ShownPage shown(QJsonDocument(QJsonObject{{"topics", topics}}).toJson());
+        QVERIFY(shown.loaded());
+        QTRY_COMPARE(shownCardNames(*shown.page).size(), KeltoHelpPage::kMaxCards);
+        QVERIFY(shown.page->listEnd()->isVisible());
+        QCOMPARE(shown.page->listEnd()->text(), QString("7 more topics — search to find them."));
+        auto *search = child<QLineEdit>(shown.page.get(), "kelto-help-search");
+        QTest::keyClicks(search, QString("number %1").arg(count - 1));
+        QCOMPARE(shownCardNames(*shown.page),
+                 QStringList{QString("help-t%1-false").arg(count - 1)});
+        QVERIFY(!shown.page->listEnd()->isVisible());
     }
 
     void answerShowsChipsThatJumpToTheirTopic()
@@ -175,6 +203,15 @@ private slots:
         QCOMPARE(shownCardNames(*shown.page),
                  QStringList({"help-three-true", "help-one-false", "help-two-false"}));
         QVERIFY(shown.page->cardFor("three")->isOpen());
+
+        // Closed, then focused again from its chip: a fresh card that starts open.
+        shown.page->cardFor("three")->setOpen(false);
+        QTest::mouseClick(chips.at(1), Qt::LeftButton);
+        QVERIFY(shown.page->cardFor("two")->isOpen());
+        QTest::mouseClick(chips.first(), Qt::LeftButton);
+        QCOMPARE(shownCardNames(*shown.page).first(), QString("help-three-true"));
+        QVERIFY(shown.page->cardFor("three")->isOpen());
+        QVERIFY(shown.page->cardFor("three")->details()->isVisible());
     }
 
     void pageClosedWhileAQuestionWaitsDropsTheAnswer()

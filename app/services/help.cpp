@@ -25,7 +25,7 @@ constexpr qint64 kMaxTopicsBytes = 2 * 1024 * 1024;
 constexpr qint64 kMaxReplyBytes = 256 * 1024;
 
 // What one page can sensibly show; the rest of a longer list is left out.
-constexpr qsizetype kMaxTopics = 200;
+constexpr qsizetype kMaxTopics = 2000;
 constexpr qsizetype kMaxListItems = 40;
 constexpr qsizetype kMaxSources = 20;
 constexpr qsizetype kMaxTitleChars = 300;
