@@ -190,6 +190,13 @@ BusyButton *HudForm::setSubmit(const QString &englishLabel, const QString &icon)
     return m_submit;
 }
 
+void HudForm::setErrorUnderButtons()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->removeWidget(m_error);
+    column->addWidget(m_error);
+}
+
 void HudForm::addButton(QAbstractButton *button)
 {
     m_buttons->insertWidget(m_buttons->count() - 1, button);

@@ -66,6 +66,8 @@ public:
     void setError(const QString &englishText);
     QString error() const { return m_errorKey; }
     QLabel *errorLine() const { return m_error; }
+    // Puts the error line under the row of buttons instead of above it.
+    void setErrorUnderButtons();
 
     // The submit button (filled), at the start of the button row.
     BusyButton *setSubmit(const QString &englishLabel, const QString &icon = {});
