@@ -217,13 +217,9 @@ void KeltoHelpPage::renderTopics()
 {
     const QList<KeltoHelpTopic> shown = m_state->shownTopics();
     const std::optional<QString> focus = m_state->focusId();
-    for (KeltoHelpTopicCard *card : std::as_const(m_shownCards)) {
-        m_topicColumn->removeWidget(card);
-        card->hide();
-    }
-    m_shownCards.clear();
+    QList<KeltoHelpTopicCard *> cards;
     QSet<QString> used;
-    // Cards are widgets: past a hundred they cost more than a frame; the search finds the rest.
+    // Cards are widgets: a search that brings 30 new ones takes about a frame; it finds the rest.
     for (const KeltoHelpTopic &topic : shown.mid(0, kMaxCards)) {
         const QString id = keltoHelp::idOf(topic);
         const bool focused = focus && *focus == id;
@@ -238,9 +234,22 @@ void KeltoHelpPage::renderTopics()
             card = new KeltoHelpTopicCard(key, focused);
         }
         card->setTopic(topic);
-        m_topicColumn->addWidget(card);
-        card->show();
-        m_shownCards.append(card);
+        cards.append(card);
+    }
+    // The same cards in the same order (a chat line changed, a key that matched the same
+    // topics): the column is left as it is rather than laid out again.
+    if (cards != m_shownCards) {
+        for (KeltoHelpTopicCard *card : std::as_const(m_shownCards)) {
+            m_topicColumn->removeWidget(card);
+            if (!cards.contains(card)) {
+                card->hide();
+            }
+        }
+        for (KeltoHelpTopicCard *card : std::as_const(cards)) {
+            m_topicColumn->addWidget(card);
+            card->show();
+        }
+        m_shownCards = cards;
     }
     const qsizetype more = shown.size() - m_shownCards.size();
     if (shown.isEmpty() && !m_state->query().trimmed().isEmpty()) {

@@ -63,7 +63,7 @@ public:
     QLabel *listEnd() const { return m_listEnd; }
 
     // Cards shown at most; the search reaches the other topics.
-    static constexpr qsizetype kMaxCards = 100;
+    static constexpr qsizetype kMaxCards = 30;
     // The contact dialog while it is open.
     KeltoHelpContactDialog *contactDialog() const;
 
