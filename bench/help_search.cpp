@@ -20,7 +20,7 @@ namespace {
 
 QJsonArray manyTopics(int count)
 {
-    const QStringList words{QStringLiteral("ledger"), QStringLiteral("invoice"),
+    const QStringList words{QStringLiteral("ledger"),  QStringLiteral("invoice"),
                             QStringLiteral("profile"), QStringLiteral("update"),
                             QStringLiteral("vaastu"),  QStringLiteral("course"),
                             QStringLiteral("payment"), QStringLiteral("family")};
@@ -42,8 +42,8 @@ QJsonArray manyTopics(int count)
             {QStringLiteral("purpose"),
              QStringLiteral("Use the %1 to keep your work in order, on every device.").arg(word)},
             {QStringLiteral("steps"), steps},
-            {QStringLiteral("tips"), QJsonArray{QStringLiteral("Search for %1 to come back.")
-                                                    .arg(word)}},
+            {QStringLiteral("tips"),
+             QJsonArray{QStringLiteral("Search for %1 to come back.").arg(word)}},
             {QStringLiteral("tags"), QJsonArray{word}}});
     }
     return topics;

@@ -18,6 +18,7 @@
 #include "services/registry.h"
 #include "test_files.h"
 #include "views/app_grid.h"
+#include "views/app_tile.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -491,6 +492,38 @@ private slots:
         QTest::keyClick(&grid, Qt::Key_Down);
         QTest::keyClick(&grid, Qt::Key_Return);
         QCOMPARE(opened, QStringList{apps.at(3).id}); // right, then down a line of two
+    }
+
+    // A tile's description takes at most two lines and ends with "…" only when it was cut.
+    void tileDescriptionsEndWithAnEllipsisWhenCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one line") << "Quick notes." << 1 << false;
+        QTest::newRow("two lines")
+            << "Quick notes, lists and reminders that stay on your device." << 2 << false;
+        QTest::newRow("longer") << QString("Quick notes, lists and reminders that stay on your "
+                                           "device, with a search, tags and a backup. ")
+                                       .repeated(3)
+                                << 2 << true;
+        QTest::newRow("one long word") << QString(300, 'x') << 2 << true;
+    }
+    void tileDescriptionsEndWithAnEllipsisWhenCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        const QFont font = hudFont(HudText::BodySmall);
+        const QStringList shown = keltoTileLines(text, font, 320, 2);
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(shown.last().endsWith(QStringLiteral("…")), cut);
+        for (const QString &line : shown) {
+            QVERIFY(QFontMetricsF(font).horizontalAdvance(line) <= 320);
+        }
+        if (!cut) {
+            QCOMPARE(shown.join(u' '), text);
+        }
     }
 
     void hubAndOneAppGiveOneSectionWithOneTile()
