@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using Answer = ScriptedServer::Answer;
 
@@ -511,6 +512,38 @@ private slots:
         }
         tabchain::focusStop(field, Qt::TabFocusReason);
         QTRY_COMPARE(focusring::ringedWidget(), nullptr);
+    }
+
+    // Around a control filled with the accent the ring is not the accent (it would merge with
+    // the fill) and stands out from the page behind it.
+    void ringColourStandsOut_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("onAccent");
+        QTest::newRow("filled") << int(hud::ButtonKind::Filled) << true;
+        QTest::newRow("fab") << int(hud::ButtonKind::Fab) << true;
+        QTest::newRow("outlined") << int(hud::ButtonKind::Outlined) << false;
+        QTest::newRow("chip") << int(hud::ButtonKind::Chip) << false;
+    }
+    void ringColourStandsOut()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, onAccent);
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        QPushButton button;
+        hud::setButtonKind(&button, hud::ButtonKind(kind));
+        const QColor ring = focusring::colorFor(&button);
+        QCOMPARE(ring != hud::palette().accent, onAccent);
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](qreal v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const qreal a = luminance(ring);
+        const qreal b = luminance(hud::palette().background);
+        QVERIFY((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0);
     }
 
     // The page's scrolling area is as tall as its content, or as the window when that is less.

@@ -43,7 +43,7 @@ protected:
         const qreal width = hudComponents(hud::brightness()).fieldFocusWidth;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(hud::palette().accent, width));
+        painter.setPen(QPen(focusring::colorFor(widget()), width));
         painter.setBrush(Qt::NoBrush);
         // The frame stands out from the control by the style's margin on every side; the
         // ring's outer edge follows the control's corners at that distance.
@@ -92,6 +92,17 @@ qreal radiusOf(const QWidget *widget)
     }
     return 6;
 }
+
+} // namespace
+
+QColor focusring::colorFor(const QWidget *widget)
+{
+    const QString kind = widget ? widget->property("hud").toString() : QString();
+    const bool onAccent = kind == QLatin1String("filled") || kind == QLatin1String("fab");
+    return onAccent ? hud::palette().text : hud::palette().accent;
+}
+
+namespace {
 
 class Tracker final : public QObject
 {
