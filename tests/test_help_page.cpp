@@ -17,6 +17,7 @@
 #include "services/help.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
@@ -264,6 +266,33 @@ private slots:
         QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(noticeText(shown.page.get()), notice);
         QCOMPARE(shown.server.requestCount(kTicketPath), sent);
+    }
+
+    // The contact dialog's buttons sit where every other dialog's do: at the end of the row,
+    // in the order of a dialog's button box.
+    void contactDialogButtonsSitAsInEveryDialog()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        shown.page->contactSupport();
+        QPointer<KeltoHelpContactDialog> dialog = shown.page->contactDialog();
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QWidget *send = dialog->sendButton();
+        auto *cancel = child<QWidget>(dialog, "kelto-help-contact-cancel");
+        const int sendX = send->mapTo(dialog, QPoint()).x();
+        const int cancelX = cancel->mapTo(dialog, QPoint()).x();
+        const int rightEdge = qMax(sendX + send->width(), cancelX + cancel->width());
+        QVERIFY(dialog->width() - rightEdge < 40);     // at the end, within the margins
+        QVERIFY(qMin(sendX, cancelX) > send->width()); // not at the start
+
+        QDialogButtonBox box;
+        QPushButton *yes = box.addButton(QStringLiteral("Yes"), QDialogButtonBox::AcceptRole);
+        QPushButton *no = box.addButton(QStringLiteral("No"), QDialogButtonBox::RejectRole);
+        box.resize(400, 60);
+        box.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(sendX < cancelX, yes->x() < no->x());
+        dialog->reject();
     }
 
     void escapeClosesTheDialogWithoutSending()
