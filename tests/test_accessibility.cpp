@@ -3,6 +3,7 @@
 #include "gallery_views.h"
 #include "kit/accessibility.h"
 #include "kit/focus_ring.h"
+#include "kit/hud_button.h"
 #include "kit/page_frame.h"
 #include "kit/page_stack.h"
 #include "kit/tab_chain.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 using Answer = ScriptedServer::Answer;
 
@@ -511,6 +513,83 @@ private slots:
         }
         tabchain::focusStop(field, Qt::TabFocusReason);
         QTRY_COMPARE(focusring::ringedWidget(), nullptr);
+    }
+
+    // Around a control filled with the accent the ring is not the accent (it would merge with
+    // the fill) and stands out from the page behind it.
+    void ringColourStandsOut_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("onAccent");
+        QTest::newRow("filled") << int(hud::ButtonKind::Filled) << true;
+        QTest::newRow("fab") << int(hud::ButtonKind::Fab) << true;
+        QTest::newRow("outlined") << int(hud::ButtonKind::Outlined) << false;
+        QTest::newRow("chip") << int(hud::ButtonKind::Chip) << false;
+    }
+    void ringColourStandsOut()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, onAccent);
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        QPushButton button;
+        hud::setButtonKind(&button, hud::ButtonKind(kind));
+        const QColor ring = focusring::colorFor(&button);
+        QCOMPARE(ring != hud::palette().accent, onAccent);
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](qreal v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        const qreal a = luminance(ring);
+        const qreal b = luminance(hud::palette().background);
+        QVERIFY((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 3.0);
+    }
+
+    // Around a segment in the middle of a row the ring is square (no arc where it meets its
+    // neighbours); around the row's first segment it is round on the left only.
+    void ringFollowsASegmentsCorners_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("squareLeft");
+        QTest::addColumn<bool>("squareRight");
+        QTest::newRow("first") << 0 << false << true;
+        QTest::newRow("middle") << 1 << true << true;
+        QTest::newRow("last") << 2 << true << false;
+    }
+    void ringFollowsASegmentsCorners()
+    {
+        QFETCH(int, index);
+        QFETCH(bool, squareLeft);
+        QFETCH(bool, squareRight);
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        focusring::install();
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *row = new SegmentedButtons;
+        QList<HudButton *> segments;
+        for (const char *key : {"a", "b", "c"}) {
+            segments.append(row->addSegment(QString::fromLatin1(key), QStringLiteral("Segment")));
+        }
+        column->addWidget(row);
+        showActive(&window);
+        segments.at(index)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focusring::ringedWidget(), segments.at(index));
+        auto *ring = window.findChild<QFocusFrame *>();
+        QVERIFY(ring);
+        const QImage image = ring->grab().toImage();
+        // The ring's colour, from the middle of its top edge; its corner pixels have it where
+        // the corner is square.
+        const QColor ringColour = image.pixelColor(image.width() / 2, 0);
+        const auto painted = [&image, &ringColour](int x, int y) {
+            const QColor c = image.pixelColor(x, y);
+            return qAbs(c.red() - ringColour.red()) + qAbs(c.green() - ringColour.green()) +
+                       qAbs(c.blue() - ringColour.blue()) <
+                   60;
+        };
+        QCOMPARE(painted(0, 0), squareLeft);
+        QCOMPARE(painted(image.width() - 1, 0), squareRight);
     }
 
     // The page's scrolling area is as tall as its content, or as the window when that is less.

@@ -19,6 +19,7 @@
 #include "services/link.h"
 #include "services/update.h"
 #include "views/section_header.h"
+#include "views/update_dialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -456,6 +457,31 @@ private slots:
         QCOMPARE(stack.top(), home);
         buttons->helpButton()->click();
         QVERIFY(qobject_cast<KeltoHelpPage *>(stack.top()));
+    }
+
+    // The own row's "Update" runs the manual update of the offer it shows: its dialog comes up
+    // and the offer's archive is fetched.
+    void updateButtonRunsTheOffer()
+    {
+        AppFixture app;
+        ScriptedServer &server = app.serve(true);
+        const QByteArray archive = QByteArrayLiteral("PK-archive");
+        server.on("/dl/hub-491500.zip", Answer::bytes(archive).withDelay(300));
+        server.on(kRegistryPath,
+                  Answer::json(registry(
+                      kOthers, QJsonObject{{"build", 491500},
+                                           {"zip", server.url("/dl/hub-491500.zip").toString()},
+                                           {"size", archive.size()}})));
+        KeltoAppsPage page;
+        page.resize(1280, 720);
+        page.show();
+        QTRY_VERIFY(page.state()->status() == PageStatus::Ready && !page.state()->checking());
+        QAbstractButton *update = page.ownRow()->updateButton();
+        QTRY_VERIFY(update->isVisible());
+        QCOMPARE(server.requestCount("/dl/hub-491500.zip"), 0);
+        update->click();
+        QTRY_VERIFY(page.findChild<KeltoUpdateDialog *>());
+        QTRY_COMPARE(server.requestCount("/dl/hub-491500.zip"), 1);
     }
 
     void buttonStartsTheCheckOnceAfterItsFirstFrame()

@@ -270,6 +270,59 @@ private slots:
         }
     }
 
+    // The stripe is painted in two colours that meet at the split with a hard edge: the
+    // left colour up to the split, the right one after it, no blend between them.
+    void stripeIsPaintedSplit_data()
+    {
+        QTest::addColumn<QByteArray>("plate");
+        QTest::addColumn<qreal>("split");
+        QTest::newRow("default 56") << q("{}") << 0.56;
+        QTest::newRow("25") << q("{'split':25}") << 0.25;
+        QTest::newRow("80") << q("{'split':80}") << 0.8;
+    }
+    void stripeIsPaintedSplit()
+    {
+        QFETCH(QByteArray, plate);
+        QFETCH(qreal, split);
+        KeltoBrand::design().set(QJsonObject{
+            {"ok", true}, {"text", "NUVORA"}, {"plate", QJsonDocument::fromJson(plate).object()}});
+        KeltoNamePlate view(3);
+        view.resize(view.sizeHint());
+        const QImage image = view.grab().toImage();
+        const QRgb left = QColor(0xFA, 0xCC, 0x15).rgb();
+        const QRgb right = QColor(0x22, 0xC5, 0x5E).rgb();
+        // The row through the middle of the stripe: the lowest row holding the left colour,
+        // less half the stripe's height.
+        int row = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width() && row != y; ++x) {
+                if (image.pixel(x, y) == left) {
+                    row = y;
+                }
+            }
+        }
+        QVERIFY(row >= 0);
+        row -= 2 * 3 / 2;
+        int leftFrom = -1, leftTo = -1, rightFrom = -1, rightTo = -1, other = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, row);
+            if (pixel == left) {
+                leftTo = x;
+                leftFrom = leftFrom < 0 ? x : leftFrom;
+            } else if (pixel == right) {
+                rightTo = x;
+                rightFrom = rightFrom < 0 ? x : rightFrom;
+            } else if (leftFrom >= 0 && rightFrom < 0) {
+                ++other; // between the two colours
+            }
+        }
+        // At most the one pixel the edge passes through is a mix of the two.
+        QVERIFY(leftFrom >= 0 && rightFrom > leftTo);
+        QVERIFY2(other <= 1, qPrintable(QString::number(other)));
+        const qreal measured = qreal(leftTo + 1 - leftFrom) / (rightTo + 1 - leftFrom);
+        QVERIFY2(qAbs(measured - split) < 0.03, qPrintable(QString::number(measured)));
+    }
+
     // An empty plate object draws every default, every size times the scale.
     void emptyPlateDrawsEveryDefault()
     {

@@ -655,6 +655,79 @@ private slots:
         QVERIFY(lines.last().endsWith(QStringLiteral("…")));
     }
 
+    // A label is cut only when it does not fit: a first line is never cut while its words
+    // could go on the second (the fitting measure and the ellipsis agree), in every script and
+    // text size.
+    void tileLabelsAreCutOnlyWhenTheyDoNotFit_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("hi") << "hi";
+        QTest::newRow("ta") << "ta";
+    }
+    void tileLabelsAreCutOnlyWhenTheyDoNotFit()
+    {
+        QFETCH(QString, language);
+        AppFixture app;
+        initI18n();
+        setLang(language);
+        ElderTile tile({QStringLiteral("🙏"), QStringLiteral("Daily sadhana"),
+                        ElderTileEntry::Action::WebPage, QStringLiteral("/sadhana"), false});
+        const QString label = t(QStringLiteral("Daily sadhana"));
+        QVERIFY(label.contains(u' '));
+        for (const double scale : {1.0, 1.4, 1.7}) {
+            QFont font = tile.font();
+            font.setPixelSize(qRound(18 * scale));
+            tile.setFont(font);
+            for (int width = 60; width <= 320; width += 2) {
+                const QStringList lines = tile.labelLines(width);
+                QVERIFY2(lines.size() == 2 || lines.first() == label,
+                         qPrintable(QStringLiteral("%1 px: %2").arg(width).arg(lines.first())));
+            }
+        }
+        setLang(QStringLiteral("en"));
+    }
+
+    // "Breathe out" stays inside the shrinking circle, at the largest text size too.
+    void theBreathLabelStaysInsideTheCircle_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("en") << "en";
+        QTest::newRow("ta") << "ta";
+    }
+    void theBreathLabelStaysInsideTheCircle()
+    {
+        QFETCH(QString, language);
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        Elder elder;
+        initI18n();
+        setLang(language);
+        auto screen = elder.open();
+        child<QPushButton>(screen.get(), "elder-size-A++")->click();
+        ElderBreathCircle *circle = screen->breathCard()->circle();
+        circle->setLabel(t(QStringLiteral("Breathe out")));
+        circle->setDiameter(ElderScreenState::kExhaleSize);
+        const QSizeF size = circle->labelSize(circle->labelFont());
+        QVERIFY2(size.width() <= circle->labelRoom() && size.height() <= circle->labelRoom(),
+                 qPrintable(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height())));
+        QVERIFY(circle->labelFont().pixelSize() < circle->font().pixelSize());
+        circle->setDiameter(1000); // room enough: the text's own size
+        QCOMPARE(circle->labelFont().pixelSize(), circle->font().pixelSize());
+        setLang(QStringLiteral("en"));
+    }
+
+    // The speech "Stop" is an elder-sized target with the app's look.
+    void theSpeechStopIsALargeTarget()
+    {
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
+        Elder elder;
+        auto screen = elder.open();
+        auto *stop = child<QToolButton>(screen.get(), "elder-stop");
+        QTRY_VERIFY(stop->isVisible());
+        QVERIFY2(stop->width() >= 48 && stop->height() >= 48,
+                 qPrintable(QStringLiteral("%1 × %2").arg(stop->width()).arg(stop->height())));
+    }
+
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
     void screenshots()
     {

@@ -425,11 +425,11 @@ private slots:
     void longListsAreBounded()
     {
         QJsonArray many;
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 2100; ++i) {
             many.append(QJsonObject{{"id", QString::number(i)}, {"title", QString(5000, 'x')}});
         }
         const QList<KeltoHelpTopic> topics = keltoHelp::decode(reply::compact(many));
-        QVERIFY(topics.size() < 1000);
+        QCOMPARE(topics.size(), 2000); // what the largest reply of real topics holds
         QVERIFY(!topics.isEmpty());
         QVERIFY(keltoHelp::text(topics.first(), "title").size() < 5000);
         QCOMPARE(keltoHelp::icon(topics.first()), QStringLiteral("📘"));

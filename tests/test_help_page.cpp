@@ -17,12 +17,15 @@
 #include "services/help.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 using Answer = ScriptedServer::Answer;
@@ -132,8 +135,35 @@ private slots:
         auto *search = child<QLineEdit>(shown.page.get(), "kelto-help-search");
         QTest::keyClicks(search, "  THIRD  ");
         QCOMPARE(shownCardNames(*shown.page), QStringList({"help-three-false"}));
+        QVERIFY(!shown.page->listEnd()->isVisible());
         search->clear();
         QCOMPARE(shownCardNames(*shown.page).size(), 3);
+        QTest::keyClicks(search, "no such words");
+        QVERIFY(shownCardNames(*shown.page).isEmpty());
+        QVERIFY(shown.page->listEnd()->isVisible());
+        QCOMPARE(shown.page->listEnd()->text(), QString("No help topic matches your search."));
+    }
+
+    // More topics than the page makes cards for: the list says so at its end, and the search
+    // still reaches the last topic.
+    void aLongListSaysItWasCut()
+    {
+        QJsonArray topics;
+        const qsizetype count = KeltoHelpPage::kMaxCards + 7;
+        for (qsizetype i = 0; i < count; ++i) {
+            topics.append(QJsonObject{{"id", QString("t%1").arg(i)},
+                                      {"title", QString("Topic number %1").arg(i)}});
+        }
+        ShownPage shown(QJsonDocument(QJsonObject{{"topics", topics}}).toJson());
+        QVERIFY(shown.loaded());
+        QTRY_COMPARE(shownCardNames(*shown.page).size(), KeltoHelpPage::kMaxCards);
+        QVERIFY(shown.page->listEnd()->isVisible());
+        QCOMPARE(shown.page->listEnd()->text(), QString("7 more topics — search to find them."));
+        auto *search = child<QLineEdit>(shown.page.get(), "kelto-help-search");
+        QTest::keyClicks(search, QString("number %1").arg(count - 1));
+        QCOMPARE(shownCardNames(*shown.page),
+                 QStringList{QString("help-t%1-false").arg(count - 1)});
+        QVERIFY(!shown.page->listEnd()->isVisible());
     }
 
     void answerShowsChipsThatJumpToTheirTopic()
@@ -175,6 +205,15 @@ private slots:
         QCOMPARE(shownCardNames(*shown.page),
                  QStringList({"help-three-true", "help-one-false", "help-two-false"}));
         QVERIFY(shown.page->cardFor("three")->isOpen());
+
+        // Closed, then focused again from its chip: a fresh card that starts open.
+        shown.page->cardFor("three")->setOpen(false);
+        QTest::mouseClick(chips.at(1), Qt::LeftButton);
+        QVERIFY(shown.page->cardFor("two")->isOpen());
+        QTest::mouseClick(chips.first(), Qt::LeftButton);
+        QCOMPARE(shownCardNames(*shown.page).first(), QString("help-three-true"));
+        QVERIFY(shown.page->cardFor("three")->isOpen());
+        QVERIFY(shown.page->cardFor("three")->details()->isVisible());
     }
 
     void pageClosedWhileAQuestionWaitsDropsTheAnswer()
@@ -227,6 +266,33 @@ private slots:
         QTest::mouseClick(dialog->sendButton(), Qt::LeftButton);
         QTRY_COMPARE(noticeText(shown.page.get()), notice);
         QCOMPARE(shown.server.requestCount(kTicketPath), sent);
+    }
+
+    // The contact dialog's buttons sit where every other dialog's do: at the end of the row,
+    // in the order of a dialog's button box.
+    void contactDialogButtonsSitAsInEveryDialog()
+    {
+        ShownPage shown(kTopics);
+        QVERIFY(shown.loaded());
+        shown.page->contactSupport();
+        QPointer<KeltoHelpContactDialog> dialog = shown.page->contactDialog();
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QWidget *send = dialog->sendButton();
+        auto *cancel = child<QWidget>(dialog, "kelto-help-contact-cancel");
+        const int sendX = send->mapTo(dialog, QPoint()).x();
+        const int cancelX = cancel->mapTo(dialog, QPoint()).x();
+        const int rightEdge = qMax(sendX + send->width(), cancelX + cancel->width());
+        QVERIFY(dialog->width() - rightEdge < 40);     // at the end, within the margins
+        QVERIFY(qMin(sendX, cancelX) > send->width()); // not at the start
+
+        QDialogButtonBox box;
+        QPushButton *yes = box.addButton(QStringLiteral("Yes"), QDialogButtonBox::AcceptRole);
+        QPushButton *no = box.addButton(QStringLiteral("No"), QDialogButtonBox::RejectRole);
+        box.resize(400, 60);
+        box.show();
+        QCoreApplication::processEvents();
+        QCOMPARE(sendX < cancelX, yes->x() < no->x());
+        dialog->reject();
     }
 
     void escapeClosesTheDialogWithoutSending()

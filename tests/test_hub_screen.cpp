@@ -2,6 +2,12 @@
 #include "coro_test.h"
 #include "kit/dialogs.h"
 #include "kit/form_kit.h"
+#include "kit/loader_view.h"
+#include "kit/page_frame.h"
+#include "kit/tab_chain.h"
+#include "kit/theme.h"
+#include "kit/title_bar.h"
+#include "page_test.h"
 #include "pages/home/app_list.h"
 #include "pages/home/details_card.h"
 #include "pages/home/screen.h"
@@ -12,7 +18,9 @@
 #include "services/registry.h"
 #include "test_files.h"
 #include "views/app_grid.h"
+#include "views/app_tile.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -173,6 +181,140 @@ private slots:
         QVERIFY(!mine.isEmpty() && !mine.contains("hub"));
         QCOMPARE(m_app->prefs.texts("hub.connected").value_or(QStringList()), mine);
         QCOMPARE(screen.state().connected(), QSet<QString>(mine.cbegin(), mine.cend()));
+    }
+
+    // What the notice says and what is recorded: a write that failed shares nothing and
+    // records nothing, and a catalogue of the hub alone has no one to hand the details to.
+    void saveReportsWhatHappened_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("hubOnly");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("saved") << true << false
+                               << "Saved — every NUVORA app on this device has your details."
+                               << true;
+        QTest::newRow("not written")
+            << false << false << "Could not save your details — no NUVORA app received them."
+            << false;
+        QTest::newRow("no other app")
+            << true << true << "No other NUVORA app to connect yet." << true;
+    }
+    void saveReportsWhatHappened()
+    {
+        QFETCH(bool, writable);
+        QFETCH(bool, hubOnly);
+        QFETCH(QString, notice);
+        QFETCH(bool, recorded);
+        if (hubOnly) {
+            setKeltoApps({builtInApps().first()});
+        }
+        m_app->prefs.setTexts("hub.connected", {"earlier"});
+        if (!writable) {
+            // The profile's folder would have to be made below a plain file.
+            const QString blocker = m_app->root() + "/blocker";
+            writeFile(blocker, "x");
+            qputenv("APPDATA", blocker.toUtf8());
+        }
+        HubScreen screen;
+        screen.resize(1000, 700);
+        screen.show();
+        waitLoaded(screen);
+        QTest::keyClicks(screen.details()->lineEdit("name"), "Asha");
+        screen.details()->saveButton()->click();
+        QTRY_COMPARE(page_test::noticeText(&screen), notice);
+        QVERIFY(!screen.state().busy());
+        const QStringList stored = m_app->prefs.texts("hub.connected").value_or(QStringList());
+        QCOMPARE(stored != QStringList{"earlier"}, recorded);
+        QCOMPARE(screen.state().connected().contains("earlier"), !recorded);
+        QCOMPARE(QFile::exists(profilePath()), writable);
+    }
+
+    // Back in the foreground the screen reads the catalogue's apps again, keeping the form.
+    void returnToTheForegroundReloads()
+    {
+        HubScreen screen;
+        waitLoaded(screen);
+        QVERIFY(!screen.state().mine().isEmpty());
+        QTest::keyClicks(screen.details()->lineEdit("name"), "typed");
+        setKeltoApps({builtInApps().first()}); // the catalogue changed while away, silently
+        QVERIFY(screen.state().installed()->size() > 1);
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(screen.state().installed()->size(), 1);
+        QCOMPARE(screen.state().field("name"), QStringLiteral("typed"));
+    }
+
+    // Saving from the keyboard leaves the focus on the button that saved.
+    void saveKeepsTheFocus()
+    {
+        HubScreen screen;
+        screen.resize(1000, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        waitLoaded(screen);
+        BusyButton *save = screen.details()->saveButton();
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Space);
+        QTRY_VERIFY(QFile::exists(profilePath()));
+        QCOMPARE(QApplication::focusWidget(), save);
+    }
+
+    // Tab goes through the whole title bar, the language button last, then down the page.
+    void tabFollowsTheReadingOrder()
+    {
+        HubScreen screen;
+        screen.resize(1000, 700);
+        screen.show();
+        waitLoaded(screen);
+        QTRY_VERIFY(screen.appList()->findChildren<KeltoAppGrid *>().size() > 1);
+        const QList<QWidget *> stops = tabchain::stops(&screen);
+        const auto at = [&stops](const QWidget *widget) {
+            return stops.indexOf(const_cast<QWidget *>(widget));
+        };
+        auto *language = screen.findChild<QToolButton *>("hub-language");
+        for (QWidget *stop : tabchain::stops(screen.findChild<TitleBar *>())) {
+            QVERIFY2(at(stop) <= at(language), qPrintable(stop->objectName()));
+        }
+        QList<QWidget *> reading{language, screen.findChild<QWidget *>("hub-elder"),
+                                 screen.findChild<QWidget *>("hub-myself")};
+        for (KeltoAppGrid *grid : screen.appList()->findChildren<KeltoAppGrid *>()) {
+            reading.append(grid);
+        }
+        reading += {screen.details()->lineEdit("name"), screen.details()->dobButton(),
+                    screen.details()->facingBox(), screen.details()->saveButton()};
+        for (qsizetype i = 1; i < reading.size(); ++i) {
+            QVERIFY2(at(reading.at(i - 1)) >= 0 && at(reading.at(i - 1)) < at(reading.at(i)),
+                     qPrintable(reading.at(i)->objectName()));
+        }
+    }
+
+    // F5 reads again; the title bar has no reload button of its own.
+    void f5ReloadsWithoutATitleBarButton()
+    {
+        HubScreen screen;
+        screen.resize(1000, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        waitLoaded(screen);
+        QVERIFY(!screen.loader()->reloadButton()->isVisible());
+        setKeltoApps({builtInApps().first()});
+        QVERIFY(screen.state().installed()->size() > 1);
+        QTest::keyClick(&screen, Qt::Key_F5);
+        QTRY_COMPARE(screen.state().installed()->size(), 1);
+    }
+
+    // The drop-down's pop-up list is named like the drop-down, in every language.
+    void facingListIsNamed()
+    {
+        initI18n();
+        HubScreen screen;
+        QComboBox *facing = screen.details()->facingBox();
+        QVERIFY(!facing->view()->accessibleName().isEmpty());
+        QCOMPARE(facing->view()->accessibleName(), facing->accessibleName());
+        setLang("hi");
+        QTRY_COMPARE(facing->view()->accessibleName(), facing->accessibleName());
+        QVERIFY(facing->view()->accessibleName() != QStringLiteral("Facing"));
+        setLang("en");
     }
 
     void busySaveIgnoresPresses()
@@ -352,6 +494,38 @@ private slots:
         QCOMPARE(opened, QStringList{apps.at(3).id}); // right, then down a line of two
     }
 
+    // A tile's description takes at most two lines and ends with "…" only when it was cut.
+    void tileDescriptionsEndWithAnEllipsisWhenCut_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one line") << "Quick notes." << 1 << false;
+        QTest::newRow("two lines")
+            << "Quick notes, lists and reminders that stay on your device." << 2 << false;
+        QTest::newRow("longer") << QString("Quick notes, lists and reminders that stay on your "
+                                           "device, with a search, tags and a backup. ")
+                                       .repeated(3)
+                                << 2 << true;
+        QTest::newRow("one long word") << QString(300, 'x') << 2 << true;
+    }
+    void tileDescriptionsEndWithAnEllipsisWhenCut()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        const QFont font = hudFont(HudText::BodySmall);
+        const QStringList shown = keltoTileLines(text, font, 320, 2);
+        QCOMPARE(shown.size(), lines);
+        QCOMPARE(shown.last().endsWith(QStringLiteral("…")), cut);
+        for (const QString &line : shown) {
+            QVERIFY(QFontMetricsF(font).horizontalAdvance(line) <= 320);
+        }
+        if (!cut) {
+            QCOMPARE(shown.join(u' '), text);
+        }
+    }
+
     void hubAndOneAppGiveOneSectionWithOneTile()
     {
         KeltoApp hub = builtInApps().first();
@@ -368,6 +542,7 @@ private slots:
 
     void languageButtonShowsTheShortLabelAndTheChoiceSurvivesARestart()
     {
+        applyHudTheme(buildHudTheme(HudBrightness::Dark));
         initI18n();
         HubScreen screen;
         auto *language = screen.findChild<QToolButton *>("hub-language");
@@ -383,6 +558,14 @@ private slots:
         QCOMPARE(language->toolTip(), QStringLiteral("भाषा"));
         emit language->menu()->aboutToShow();
         QVERIFY(hindi->isChecked());
+        // The current language has a check mark (not colour alone); every row is 48 high.
+        QVERIFY(!hindi->icon().isNull());
+        QAction *english = language->menu()->findChild<QAction *>("hub-language-en");
+        QVERIFY(english->icon().isNull());
+        language->menu()->ensurePolished();
+        language->menu()->adjustSize();
+        QCOMPARE(language->menu()->actionGeometry(hindi).height(), 48);
+        QCOMPARE(language->menu()->actionGeometry(english).height(), 48);
 
         appLang().set("en");
         initI18n(); // the next start reads the stored choice

@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "kit/form_kit.h"
+#include "kit/hud_panel.h"
 #include "kit/notice_host.h"
 #include "kit/page_frame.h"
 #include "kit/page_stack.h"
@@ -15,6 +16,7 @@
 #include "scripted_server.h"
 #include "services/myself_api.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -338,6 +340,77 @@ private slots:
         QCOMPARE(card.headsView() != nullptr, shown);
     }
 
+    // A list longer than the page shows ends with how many more there are; a list that fits
+    // has no such line.
+    void longListsSayTheyWereCut_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("findings cut") << "findings" << 3;
+        QTest::newRow("findings whole") << "findings" << 0;
+        QTest::newRow("pillars cut") << "pillars" << 2;
+        QTest::newRow("tiles cut") << "tiles" << 1;
+        QTest::newRow("heads cut") << "heads" << 4;
+        QTest::newRow("heads whole") << "heads" << 0;
+    }
+    void longListsSayTheyWereCut()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, extra);
+        const auto many = [](qsizetype count, const std::function<QJsonValue(int)> &make) {
+            QJsonArray array;
+            for (int i = 0; i < count; ++i) {
+                array.append(make(i));
+            }
+            return array;
+        };
+        const QJsonObject finding{{"key", "f"}, {"title", "Spends up"}};
+        const QJsonObject tile{{"label", "Tile"}, {"value", 1}};
+        QJsonObject wealth{{"key", "wealth"}, {"name", "Wealth"}, {"cards", QJsonArray{tile}}};
+        QJsonObject reply{{"used", true},
+                          {"findings", QJsonArray{finding}},
+                          {"heads", QJsonArray{QJsonArray{"Food", 1}}}};
+        qsizetype max = 0;
+        if (list == "findings") {
+            max = myself::kMaxFindings;
+            reply["findings"] = many(max + extra, [&](int) { return finding; });
+        } else if (list == "tiles") {
+            max = myself::kMaxTiles;
+            wealth["cards"] = many(max + extra, [&](int) { return tile; });
+        } else if (list == "heads") {
+            max = myself::kMaxHeads;
+            reply["heads"] = many(max + extra, [](int i) {
+                return QJsonArray{QStringLiteral("Head %1").arg(i), i};
+            });
+        }
+        reply["pillars"] = list == "pillars"
+                               ? many(myself::kMaxPillars + extra, [&](int) { return wealth; })
+                               : QJsonArray{wealth};
+        if (list == "pillars") {
+            max = myself::kMaxPillars;
+        }
+        storeToken(QStringLiteral("s-7"));
+        m_server->on(kMe, Answer::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        QTRY_VERIFY(screen->list()->isVisible());
+        const qsizetype shown = list == "findings"  ? screen->findingBlocks().size()
+                                : list == "pillars" ? screen->pillarCards().size()
+                                : list == "tiles"   ? screen->findChildren<MyselfTile *>().size()
+                                                    : screen->findChild<QWidget *>("myself-heads")
+                                                        ->findChildren<ElidedLabel *>()
+                                                        .size();
+        QCOMPARE(shown, std::min<qsizetype>(max, max + extra));
+        QStringList ends;
+        for (QLabel *line : screen->findChildren<QLabel *>("myself-more")) {
+            if (line->isVisibleTo(screen)) {
+                ends.append(line->text());
+            }
+        }
+        QCOMPARE(ends, extra ? QStringList{QStringLiteral("%1 more not shown.").arg(extra)}
+                             : QStringList());
+    }
+
     void linksStayOnThePlatform_data()
     {
         QTest::addColumn<QJsonValue>("path");
@@ -414,6 +487,35 @@ private slots:
         QVERIFY(coro_test::waitFor(m_secrets->read(MyselfApi::kMyselfTokenName))); // kept
     }
 
+    // Whenever the form appears its first field has the focus, so typed text is not lost.
+    void theFormFocusesItsFirstField_data()
+    {
+        QTest::addColumn<bool>("signedInFirst");
+        QTest::newRow("opened without a session") << false;
+        QTest::newRow("after signing out") << true;
+    }
+    void theFormFocusesItsFirstField()
+    {
+        QFETCH(bool, signedInFirst);
+        if (signedInFirst) {
+            storeToken(QStringLiteral("s-7"));
+        }
+        m_server->on(kMe, Answer::json(insights()));
+        m_server->on(kLogout, Answer::json("{}"));
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(stack.get()));
+        if (signedInFirst) {
+            QTRY_VERIFY(screen->list()->isVisible());
+            QTest::mouseClick(screen->signOutButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(screen->form()->isVisible());
+        auto *user = screen->form()->fieldAs<QLineEdit>(QStringLiteral("myself-user"));
+        QTRY_VERIFY(user->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("asha"));
+        QCOMPARE(user->text(), QStringLiteral("asha"));
+    }
+
     void signInWithACode()
     {
         m_server->on(kLogin, Answer::json("{\"mfa_required\":true,\"mfa_token\":\"m-5\"}"));
@@ -432,10 +534,11 @@ private slots:
         QTest::keyClicks(user, QStringLiteral("  asha "));
         pass->setFocus();
         QTest::keyClicks(pass, QStringLiteral(" secret "));
+        screen->form()->submitButton()->setFocus(); // wherever the focus was, the code gets it
         QTest::keyClick(pass, Qt::Key_Return);
         QTRY_VERIFY(code->isVisible());
         QVERIFY(!user->isVisible() && !pass->isVisible());
-        QVERIFY(code->hasFocus());
+        QTRY_VERIFY(code->hasFocus());
         const QJsonObject login =
             QJsonDocument::fromJson(m_server->requests(kLogin).first().body).object();
         QCOMPARE(login.value(QStringLiteral("username")).toString(), QStringLiteral("asha"));
@@ -445,6 +548,10 @@ private slots:
         QTest::keyClick(code, Qt::Key_Return);
         QTRY_COMPARE(screen->form()->error(), QStringLiteral("Wrong code."));
         QVERIFY(code->isVisible()); // the code can be typed again
+        // The error is read under the button that was pressed.
+        QWidget *go = screen->form()->submitButton();
+        QVERIFY(screen->form()->errorLine()->mapTo(screen, QPoint()).y() >
+                go->mapTo(screen, QPoint(0, go->height())).y());
         code->clear();
         QTest::keyClicks(code, QStringLiteral("222"));
         QTest::mouseClick(screen->form()->submitButton(), Qt::LeftButton);

@@ -15,7 +15,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -524,7 +526,9 @@ private slots:
 
     void manualUpdateBarIsIndeterminateWithoutSizes()
     {
-        m_server->on(kArchiveUrlPath, Answer::inChunks({{"ab", 0}, {"cd", 600}}, false));
+        // A first chunk larger than the file's write buffer, so it shows in the ".part".
+        m_server->on(kArchiveUrlPath,
+                     Answer::inChunks({{QByteArray(64 * 1024, 'a'), 0}, {"cd", 600}}, false));
         QWidget screen;
         auto task = runKeltoUpdate(&screen, selfOffer());
         QPointer<KeltoUpdateDialog> dialog;
@@ -532,6 +536,13 @@ private slots:
         QPointer<QLabel> text = dialog->findChild<QLabel *>("kelto-update-progress-text");
         QPointer<QProgressBar> bar = dialog->findChild<QProgressBar *>("kelto-update-progress-bar");
         QTRY_COMPARE(m_server->requestCount(kArchiveUrlPath), 1);
+        // Look once the first chunk is in the ".part": bytes arrived, the size is still unknown.
+        const auto received = [this] {
+            QDirIterator it(m_app->root(), {QStringLiteral("*.part")}, QDir::Files,
+                            QDirIterator::Subdirectories);
+            return it.hasNext() && QFileInfo(it.next()).size() > 0;
+        };
+        QTRY_VERIFY(received());
         QVERIFY(text && bar);
         QCOMPARE(text->text(), QString("Downloading…"));
         QCOMPARE(bar->maximum(), 0);

@@ -99,8 +99,13 @@ private slots:
         QCOMPARE(z.zoom->panning(), shown);
         if (shown) {
             QCOMPARE(badge->text(), text);
-            // 6 below the top, 10 from the right edge, drawn at the window's own scale.
+            // 6 below the top, 10 from the right edge, drawn at the window's own scale: the
+            // chip is painted 6 px inside its widget (room for its raised look).
             QCOMPARE(badge->parentWidget(), z.zoom.get());
+            const QRect chip = badge->geometry().adjusted(6, 6, -6, -6);
+            QCOMPARE(chip.top(), 6);
+            QCOMPARE(z.zoom->width() - (chip.right() + 1), 10);
+            QCOMPARE(badge->size(), badge->sizeHint());
         }
     }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -43,17 +44,47 @@ protected:
         const qreal width = hudComponents(hud::brightness()).fieldFocusWidth;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(hud::palette().accent, width));
+        painter.setPen(
+            QPen(focusring::colorFor(widget()), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         painter.setBrush(Qt::NoBrush);
         // The frame stands out from the control by the style's margin on every side; the
         // ring's outer edge follows the control's corners at that distance.
         const QRectF box = QRectF(rect()).adjusted(width / 2, width / 2, -width / 2, -width / 2);
         const qreal margin = (rect().width() - widget()->width()) / 2.0;
         const qreal radius = std::max<qreal>(0, m_radius + margin - width / 2);
-        painter.drawRoundedRect(box, radius, radius);
+        // A segment inside a row is square on the sides where it meets its neighbours.
+        const QString segment = widget()->property("segment").toString();
+        const bool roundLeft = segment.isEmpty() || segment == QLatin1String("first") ||
+                               segment == QLatin1String("only");
+        const bool roundRight = segment.isEmpty() || segment == QLatin1String("last") ||
+                                segment == QLatin1String("only");
+        painter.drawPath(ringPath(box, roundLeft ? radius : 0, roundRight ? radius : 0));
     }
 
 private:
+    // A rectangle with the given corner radius on its left and on its right side.
+    static QPainterPath ringPath(const QRectF &box, qreal left, qreal right)
+    {
+        const auto corner = [](QPainterPath &path, const QPointF &at, qreal radius, qreal start,
+                               const QPointF &centreSign) {
+            if (radius <= 0) {
+                path.lineTo(at);
+                return;
+            }
+            const QPointF centre = at + QPointF(centreSign.x() * radius, centreSign.y() * radius);
+            path.arcTo(QRectF(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)),
+                       start, -90);
+        };
+        QPainterPath path;
+        path.moveTo(box.left() + left, box.top());
+        corner(path, box.topRight(), right, 90, {-1, 1});
+        corner(path, box.bottomRight(), right, 0, {-1, -1});
+        corner(path, box.bottomLeft(), left, 270, {1, -1});
+        corner(path, box.topLeft(), left, 180, {1, 1});
+        path.closeSubpath();
+        return path;
+    }
+
     qreal m_radius = 8;
 };
 
@@ -92,6 +123,17 @@ qreal radiusOf(const QWidget *widget)
     }
     return 6;
 }
+
+} // namespace
+
+QColor focusring::colorFor(const QWidget *widget)
+{
+    const QString kind = widget ? widget->property("hud").toString() : QString();
+    const bool onAccent = kind == QLatin1String("filled") || kind == QLatin1String("fab");
+    return onAccent ? hud::palette().text : hud::palette().accent;
+}
+
+namespace {
 
 class Tracker final : public QObject
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QWidget;
 
 // The ring around the control that has the keyboard focus: 2 pixels in the accent, as a
@@ -13,5 +15,9 @@ void install();
 
 // The control the ring is around now, or null.
 QWidget *ringedWidget();
+
+// The ring's colour around `widget`: the accent, or the text colour around a control filled
+// with the accent (filled and floating buttons), where an accent ring would merge with it.
+QColor colorFor(const QWidget *widget);
 
 } // namespace focusring

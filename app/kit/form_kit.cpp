@@ -5,11 +5,13 @@
 #include "kit/theme.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QTextEdit>
@@ -188,6 +190,26 @@ BusyButton *HudForm::setSubmit(const QString &englishLabel, const QString &icon)
     retranslate();
     chainTabOrder();
     return m_submit;
+}
+
+void HudForm::setErrorUnderButtons()
+{
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->removeWidget(m_error);
+    column->addWidget(m_error);
+}
+
+void HudForm::placeButtonsAsInDialogs()
+{
+    delete m_buttons->takeAt(m_buttons->count() - 1); // the stretch after the buttons
+    m_buttons->insertStretch(0, 1);
+    const int layout = style()->styleHint(QStyle::SH_DialogButtonLayout, nullptr, this);
+    // Where the answer that acts comes last, the submit button moves after the others.
+    if (m_submit &&
+        (layout == QDialogButtonBox::GnomeLayout || layout == QDialogButtonBox::MacLayout)) {
+        m_buttons->removeWidget(m_submit);
+        m_buttons->addWidget(m_submit);
+    }
 }
 
 void HudForm::addButton(QAbstractButton *button)

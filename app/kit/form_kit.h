@@ -66,12 +66,17 @@ public:
     void setError(const QString &englishText);
     QString error() const { return m_errorKey; }
     QLabel *errorLine() const { return m_error; }
+    // Puts the error line under the row of buttons instead of above it.
+    void setErrorUnderButtons();
 
     // The submit button (filled), at the start of the button row.
     BusyButton *setSubmit(const QString &englishLabel, const QString &icon = {});
     BusyButton *submitButton() const { return m_submit; }
     // More buttons after the submit button (the form owns them; they join the Tab order).
     void addButton(QAbstractButton *button);
+    // For a form that is a dialog: its buttons (added before) sit where a dialog's button box
+    // puts them, at the end of the row in the platform's order, as in every other dialog.
+    void placeButtonsAsInDialogs();
 
     // While busy, the submit button shows its ring and nothing submits.
     void setBusy(bool busy);

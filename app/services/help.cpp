@@ -25,7 +25,7 @@ constexpr qint64 kMaxTopicsBytes = 2 * 1024 * 1024;
 constexpr qint64 kMaxReplyBytes = 256 * 1024;
 
 // What one page can sensibly show; the rest of a longer list is left out.
-constexpr qsizetype kMaxTopics = 200;
+constexpr qsizetype kMaxTopics = 2000;
 constexpr qsizetype kMaxListItems = 40;
 constexpr qsizetype kMaxSources = 20;
 constexpr qsizetype kMaxTitleChars = 300;
@@ -240,12 +240,15 @@ QString searchText(const KeltoHelpTopic &topic)
 }
 
 QList<KeltoHelpTopic> shown(const QList<KeltoHelpTopic> &topics, const QString &query,
-                            const std::optional<QString> &focusId)
+                            const std::optional<QString> &focusId, const QStringList *haystacks)
 {
     const QStringList words = searchWords(query);
     QList<KeltoHelpTopic> matching;
-    for (const KeltoHelpTopic &topic : topics) {
-        const QString haystack = words.isEmpty() ? QString() : searchText(topic);
+    for (qsizetype i = 0; i < topics.size(); ++i) {
+        const KeltoHelpTopic &topic = topics.at(i);
+        const QString haystack = words.isEmpty() ? QString()
+                                 : haystacks     ? haystacks->at(i)
+                                                 : searchText(topic);
         const bool all = std::all_of(words.cbegin(), words.cend(),
                                      [&](const QString &word) { return haystack.contains(word); });
         if (all) {

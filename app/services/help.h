@@ -53,8 +53,11 @@ QStringList searchWords(const QString &query);
 // shown translation beside each built-in text).
 QString searchText(const KeltoHelpTopic &topic);
 // The topics a query and a focus show: those holding every word, the focused one first.
+// `haystacks`, when given, are the topics' searchText in order (kept by a caller that searches
+// the same topics on every key).
 QList<KeltoHelpTopic> shown(const QList<KeltoHelpTopic> &topics, const QString &query,
-                            const std::optional<QString> &focusId);
+                            const std::optional<QString> &focusId,
+                            const QStringList *haystacks = nullptr);
 
 // A note for the foot of the page: an English text (translated when shown) and what follows
 // it after a blank.

@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 KeltoAppTile::KeltoAppTile(const KeltoApp &app, Ending ending, const QString &objectPrefix,
                            QWidget *parent)
@@ -118,6 +119,34 @@ void paintKeltoAppTile(QPainter &painter, const QRectF &tile, const KeltoApp &ap
         textBox.left(), nameBox.bottom() + 2, textBox.width(),
         qMin(textBox.bottom() - nameBox.bottom() - 2, aboutMetrics.lineSpacing() * 2));
     painter.setClipRect(aboutBox);
-    painter.drawText(aboutBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, look.about);
+    const int lines = qMax(1, int(aboutBox.height() / aboutMetrics.lineSpacing()));
+    qreal y = aboutBox.top();
+    for (const QString &line : keltoTileLines(look.about, aboutFont, aboutBox.width(), lines)) {
+        painter.drawText(QRectF(aboutBox.left(), y, aboutBox.width(), aboutMetrics.lineSpacing()),
+                         Qt::AlignLeft | Qt::AlignVCenter, line);
+        y += aboutMetrics.lineSpacing();
+    }
     painter.restore();
+}
+
+QStringList keltoTileLines(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    QStringList lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line holds the rest, cut with "…" when it does not fit.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines.append(QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QStringList>
+
 #include "kit/clickable_card.h"
 #include "services/apps.h"
 
@@ -52,6 +55,10 @@ struct KeltoAppTileLook
 // Paints one app tile into `box` (the tile's own rectangle).
 void paintKeltoAppTile(QPainter &painter, const QRectF &box, const KeltoApp &app,
                        const KeltoAppTileLook &look);
+
+// `text` wrapped at `width` in at most `maxLines` lines; a text that goes on past them ends
+// its last line with "…".
+QStringList keltoTileLines(const QString &text, const QFont &font, qreal width, int maxLines);
 
 // The height of a tile, whatever its width.
 constexpr int kKeltoAppTileHeight = 84;

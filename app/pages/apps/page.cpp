@@ -34,7 +34,7 @@ QString pageTitle()
 } // namespace
 
 KeltoUpdateRow::KeltoUpdateRow(const QString &englishLabel, QWidget *parent)
-    : QWidget(parent), m_label(englishLabel), m_emoji(hud::emojiLabel({}, 32)),
+    : QWidget(parent), m_label(englishLabel), m_emoji(hud::emojiLabel({}, 24)),
       m_name(hud::plainLabel(HudText::Body, {}, QStringLiteral("kelto-update-label"))),
       m_status(hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("kelto-update-status"))),
       m_check(hud::iconLabel(QStringLiteral("check_circle"), hud::color(HudColor::Green), 24)),

@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kTileLabelPx = 18;
 constexpr int kTileEmojiPx = 40;
+constexpr int kLabelFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
 } // namespace
 
@@ -72,14 +73,18 @@ QSize ElderTile::minimumSizeHint() const
 QStringList ElderTile::labelLines(int width) const
 {
     // The first line takes as many words as fit (at least one); the second takes the rest.
+    // "Fits" is the ellipsis's own measure: a line that fits is never cut, whatever the script.
     const QFontMetrics metrics(font());
+    const auto fits = [&metrics, width](const QString &line) {
+        return metrics.elidedText(line, Qt::ElideRight, width) == line;
+    };
     const QStringList words = m_label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     qsizetype taken = 0;
     QString first;
     while (taken < words.size()) {
         const QString next =
             first.isEmpty() ? words.at(taken) : first + QLatin1Char(' ') + words.at(taken);
-        if (!first.isEmpty() && metrics.horizontalAdvance(next) > width) {
+        if (!first.isEmpty() && !fits(next)) {
             break;
         }
         first = next;
@@ -186,7 +191,29 @@ void ElderBreathCircle::paintEvent(QPaintEvent *)
     painter.drawEllipse(centre, m_diameter / 2 + 10, m_diameter / 2 + 10);
     painter.setBrush(orange);
     painter.drawEllipse(centre, m_diameter / 2, m_diameter / 2);
-    painter.setFont(font());
+    painter.setFont(labelFont());
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter, m_label);
+    const qreal room = labelRoom();
+    painter.drawText(QRectF(centre.x() - room / 2, centre.y() - room / 2, room, room), kLabelFlags,
+                     m_label);
+}
+
+QSizeF ElderBreathCircle::labelSize(const QFont &font) const
+{
+    const qreal room = labelRoom();
+    return QFontMetricsF(font).boundingRect(QRectF(0, 0, room, room), kLabelFlags, m_label).size();
+}
+
+QFont ElderBreathCircle::labelFont() const
+{
+    // Wrapped onto more lines first, then smaller until the label fits the square inside
+    // the disc.
+    QFont fitted = font();
+    const qreal room = labelRoom();
+    for (QSizeF size = labelSize(fitted);
+         fitted.pixelSize() > 8 && (size.width() > room || size.height() > room);
+         size = labelSize(fitted)) {
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+    }
+    return fitted;
 }

@@ -56,6 +56,13 @@ public:
 
     void setLabel(const QString &label);
     QString label() const { return m_label; }
+    // The label's font at the circle's present size: the widget's font, made smaller when the
+    // label, wrapped, would not fit inside the disc.
+    QFont labelFont() const;
+    // The room the label has: a square inside the disc, this wide and high.
+    qreal labelRoom() const { return m_diameter * 0.7; }
+    // The label's wrapped size in that room with `font`.
+    QSizeF labelSize(const QFont &font) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

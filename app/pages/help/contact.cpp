@@ -46,6 +46,7 @@ KeltoHelpContactDialog::KeltoHelpContactDialog(QWidget *parent)
     m_cancel->setObjectName(QStringLiteral("kelto-help-contact-cancel"));
     m_cancel->setAutoDefault(false);
     m_form->addButton(m_cancel);
+    m_form->placeButtonsAsInDialogs();
     column->addWidget(m_form);
     connect(m_form, &HudForm::submitted, this, &QDialog::accept);
     connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);

@@ -16,6 +16,7 @@
 #include "pages/help/card.h"
 #include "pages/help/contact.h"
 #include "platform/config.h"
+#include "platform/i18n.h"
 #include "platform/link_opener.h"
 #include "platform/link_text.h"
 #include "platform/services.h"
@@ -86,6 +87,7 @@ KeltoHelpPage::KeltoHelpPage(QWidget *parent)
       m_askField(new QLineEdit), m_askButton(new BusyButton({})), m_chatColumn(new QVBoxLayout),
       m_offline(hud::errorLabel(HudText::BodySmall, QStringLiteral("kelto-help-offline"))),
       m_search(new QLineEdit), m_topicColumn(new QVBoxLayout),
+      m_listEnd(hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("kelto-help-list-end"))),
       m_contactButton(hud::outlinedButton({}, {})), m_centerButton(hud::outlinedButton({}, {}))
 {
     setObjectName(QStringLiteral("kelto-help-page"));
@@ -130,6 +132,8 @@ KeltoHelpPage::KeltoHelpPage(QWidget *parent)
 
     m_topicColumn->setSpacing(10);
     column->addLayout(m_topicColumn);
+    m_listEnd->hide();
+    column->addWidget(m_listEnd);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -213,13 +217,10 @@ void KeltoHelpPage::renderTopics()
 {
     const QList<KeltoHelpTopic> shown = m_state->shownTopics();
     const std::optional<QString> focus = m_state->focusId();
-    for (KeltoHelpTopicCard *card : std::as_const(m_shownCards)) {
-        m_topicColumn->removeWidget(card);
-        card->hide();
-    }
-    m_shownCards.clear();
+    QList<KeltoHelpTopicCard *> cards;
     QSet<QString> used;
-    for (const KeltoHelpTopic &topic : shown) {
+    // Cards are widgets: a search that brings 30 new ones takes about a frame; it finds the rest.
+    for (const KeltoHelpTopic &topic : shown.mid(0, kMaxCards)) {
         const QString id = keltoHelp::idOf(topic);
         const bool focused = focus && *focus == id;
         QString key = QStringLiteral("help-%1-%2").arg(id, focused ? "true" : "false");
@@ -233,10 +234,30 @@ void KeltoHelpPage::renderTopics()
             card = new KeltoHelpTopicCard(key, focused);
         }
         card->setTopic(topic);
-        m_topicColumn->addWidget(card);
-        card->show();
-        m_shownCards.append(card);
+        cards.append(card);
     }
+    // The same cards in the same order (a chat line changed, a key that matched the same
+    // topics): the column is left as it is rather than laid out again.
+    if (cards != m_shownCards) {
+        for (KeltoHelpTopicCard *card : std::as_const(m_shownCards)) {
+            m_topicColumn->removeWidget(card);
+            if (!cards.contains(card)) {
+                card->hide();
+            }
+        }
+        for (KeltoHelpTopicCard *card : std::as_const(cards)) {
+            m_topicColumn->addWidget(card);
+            card->show();
+        }
+        m_shownCards = cards;
+    }
+    const qsizetype more = shown.size() - m_shownCards.size();
+    if (shown.isEmpty() && !m_state->query().trimmed().isEmpty()) {
+        m_listEnd->setText(t(QStringLiteral("No help topic matches your search.")));
+    } else if (more > 0) {
+        m_listEnd->setText(t(QStringLiteral("%1 more topics — search to find them.")).arg(more));
+    }
+    m_listEnd->setVisible(more > 0 || (shown.isEmpty() && !m_state->query().trimmed().isEmpty()));
 }
 
 void KeltoHelpPage::retranslate()
@@ -276,6 +297,19 @@ void KeltoHelpPage::ask()
 
 void KeltoHelpPage::jumpTo(const QString &id)
 {
+    // A focused topic is a fresh card that starts open, also when it was focused and closed
+    // before: the earlier focused card goes.
+    const QString focusedKey = QStringLiteral("help-%1-true").arg(id);
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (it.key() == focusedKey || it.key().startsWith(focusedKey + u'#')) {
+            m_shownCards.removeOne(it.value());
+            m_topicColumn->removeWidget(it.value());
+            delete it.value();
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
     m_state->focusTopic(id);
     QPointer<KeltoHelpTopicCard> card = cardFor(id);
     if (!card) {

@@ -59,6 +59,11 @@ public:
     // The cards on show, top to bottom.
     QList<KeltoHelpTopicCard *> shownCards() const { return m_shownCards; }
     QList<KeltoHelpChatView *> chatViews() const; // newest first
+    // The line under the cards (hidden when every matching topic has its card).
+    QLabel *listEnd() const { return m_listEnd; }
+
+    // Cards shown at most; the search reaches the other topics.
+    static constexpr qsizetype kMaxCards = 30;
     // The contact dialog while it is open.
     KeltoHelpContactDialog *contactDialog() const;
 
@@ -87,6 +92,7 @@ private:
     QVBoxLayout *m_topicColumn;
     QHash<QString, KeltoHelpTopicCard *> m_cards; // every card made on this visit, by key
     QList<KeltoHelpTopicCard *> m_shownCards;
+    QLabel *m_listEnd; // under the cards: no topic matches, or how many more there are
     HudButton *m_contactButton;
     HudButton *m_centerButton;
     QPointer<KeltoHelpContactDialog> m_contact;

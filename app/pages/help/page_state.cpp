@@ -1,12 +1,31 @@
 #include "pages/help/page_state.h"
 
+#include "platform/i18n.h"
+
 #include <QPointer>
 
 KeltoHelpPageState::KeltoHelpPageState(QObject *parent) : PageState(parent) {}
 
 QList<KeltoHelpTopic> KeltoHelpPageState::shownTopics() const
 {
-    return keltoHelp::shown(m_topics, m_query, m_focusId);
+    if (!keltoHelp::searchWords(m_query).isEmpty()) {
+        indexTopics();
+    }
+    return keltoHelp::shown(m_topics, m_query, m_focusId,
+                            m_haystacks.size() == m_topics.size() ? &m_haystacks : nullptr);
+}
+
+void KeltoHelpPageState::indexTopics() const
+{
+    // What each topic is searched by is made once per list and language, not on every key.
+    if (m_haystacks.size() == m_topics.size() && m_haystackLang == appLang().value()) {
+        return;
+    }
+    m_haystacks.clear();
+    for (const KeltoHelpTopic &topic : m_topics) {
+        m_haystacks.append(keltoHelp::searchText(topic));
+    }
+    m_haystackLang = appLang().value();
 }
 
 void KeltoHelpPageState::setQuery(const QString &query)
@@ -30,6 +49,8 @@ QCoro::Task<> KeltoHelpPageState::load()
     QPointer<KeltoHelpPageState> self(this);
     // Usable at once: the saved or built-in topics show while the fetch runs.
     m_topics = keltoHelpSaved();
+    m_haystacks.clear();
+    indexTopics();
     setReady();
     const std::optional<QList<KeltoHelpTopic>> fresh = co_await keltoHelpRefresh();
     if (!self) {
@@ -37,6 +58,8 @@ QCoro::Task<> KeltoHelpPageState::load()
     }
     if (fresh) {
         m_topics = *fresh;
+        m_haystacks.clear();
+        indexTopics();
     }
     m_offline = !fresh;
     emit changed();

@@ -53,8 +53,11 @@ protected:
 
 private:
     QCoro::Task<> answer(QString question);
+    void indexTopics() const;
 
     QList<KeltoHelpTopic> m_topics;
+    mutable QStringList m_haystacks; // searchText of m_topics, in m_haystackLang
+    mutable QString m_haystackLang;
     bool m_offline = false;
     QString m_query;
     std::optional<QString> m_focusId;

@@ -56,6 +56,7 @@ void HubAppList::setApps(const QList<KeltoApp> &apps)
         addSection(sections.at(made));
         rows += int(sections.at(made).second.size() + 1) / 2;
     }
+    emit sectionsMade();
     if (made == sections.size()) {
         return;
     }
@@ -68,6 +69,7 @@ void HubAppList::setApps(const QList<KeltoApp> &apps)
             for (const Section &section : rest) {
                 addSection(section);
             }
+            emit sectionsMade();
         },
         this);
 }

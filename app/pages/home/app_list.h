@@ -24,6 +24,8 @@ public:
 
 signals:
     void openRequested(const KeltoApp &app);
+    // Sections were made (at once or after the first frame): their grids are new Tab stops.
+    void sectionsMade();
 
 private:
     using Section = QPair<KeltoSection, QList<KeltoApp>>;

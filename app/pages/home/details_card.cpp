@@ -14,6 +14,7 @@
 #include "platform/services.h"
 #include "services/link.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QEvent>
@@ -167,8 +168,8 @@ void HubDetailsCard::showState()
     const int facing =
         HubScreenState::facingEntries().indexOf(m_state->field(QStringLiteral("facing")));
     m_facing->setCurrentIndex(facing < 0 ? 0 : facing);
+    // Busy, the button ignores presses but stays enabled, so the focus stays where it was.
     m_save->setBusy(m_state->busy());
-    m_save->setEnabled(!m_state->busy());
 }
 
 void HubDetailsCard::pickDob()
@@ -199,6 +200,8 @@ void HubDetailsCard::retranslate()
     const QString facing = rt(keltoFieldName(QStringLiteral("facing")));
     m_facingLabel->setText(facing);
     m_facing->setAccessibleName(facing);
+    // Its pop-up list takes the focus while open: assistive tools name it too.
+    m_facing->view()->setAccessibleName(facing);
     hud::setButtonText(m_save, t(QStringLiteral("Save & connect all")));
     hud::setButtonText(m_dob, HubScreenState::dobLabel(m_state->field(QStringLiteral("dob"))));
 }

@@ -20,6 +20,7 @@
 #include "platform/link_text.h"
 #include "services/link.h"
 #include "services/registry.h"
+#include "views/app_grid.h"
 #include "views/name_plate.h"
 
 #include <QApplication>
@@ -139,9 +140,12 @@ HubScreen::HubScreen(QWidget *parent) : QWidget(parent)
     m_loader->setContent(body);
     buildBody(body);
     m_frame->setBody(m_loader);
-    m_frame->addAction(m_loader->reloadButton());
+    // F5 and the loader's "Try again" read again; the title bar holds no reload button.
+    m_loader->reloadButton()->hide();
     m_frame->addAction(m_language);
     outer->addWidget(m_frame);
+    connect(m_apps, &HubAppList::sectionsMade, this, &HubScreen::orderTabs);
+    orderTabs();
 
     connect(&m_state, &PageState::changed, this, &HubScreen::render);
     connect(&m_state, &HubScreenState::connectedNotice, this,
@@ -208,11 +212,18 @@ QWidget *HubScreen::buildLanguageButton()
         if (menu->isEmpty()) {
             fillLanguageMenu(menu);
         }
+        // The current language carries a check mark, not colour alone; the others keep an
+        // empty space of its width (a menu gives every row the widest icon's room).
+        const QIcon check = icons::icon(QStringLiteral("check"), hud::palette().accent);
         const QList<QAction *> actions = menu->actions();
         for (QAction *action : actions) {
-            action->setChecked(action->data().toString() == appLang().value());
+            const bool current = action->data().toString() == appLang().value();
+            action->setChecked(current);
+            action->setIcon(current ? check : QIcon());
         }
     });
+    // Rows of 48 px: the padding of the look's menu rows (8 above and below) plus 32.
+    menu->setStyleSheet(QStringLiteral("QMenu::item { height: 32px; }"));
     language->setMenu(menu);
     return language;
 }
@@ -250,6 +261,7 @@ void HubScreen::buildBody(QWidget *body)
         }
     });
     column->addWidget(elder);
+    m_elder = elder;
     auto *myself = new HubModeCard({QStringLiteral("🙋"), 30, QStringLiteral("Insights — Myself"),
                                     QStringLiteral("Your life, pillar by pillar — what slipped "
                                                    "and the next step. Only you see it."),
@@ -261,6 +273,7 @@ void HubScreen::buildBody(QWidget *body)
         }
     });
     column->addWidget(myself);
+    m_myself = myself;
 
     m_apps = new HubAppList(body);
     connect(m_apps, &HubAppList::openRequested, this, &HubScreen::openApp);
@@ -312,6 +325,40 @@ void HubScreen::arrange()
     m_split->setStretch(1, sideBySide ? 2 : 0);
     m_split->setAlignment(m_details, sideBySide ? Qt::AlignTop : Qt::Alignment());
     m_split->setAlignment(m_apps, sideBySide ? Qt::AlignTop : Qt::Alignment());
+}
+
+namespace {
+
+// The widgets below `root` that Tab can reach, in the window's focus chain order.
+QList<QWidget *> tabStopsBelow(QWidget *root)
+{
+    QList<QWidget *> stops;
+    for (QWidget *w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
+        if (root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            stops.append(w);
+        }
+    }
+    return stops;
+}
+
+} // namespace
+
+// Tab follows the reading order: the whole title bar (the language button, added last, is its
+// last stop), then the page from top to bottom. Grids made later join the chain at its end,
+// so the order is set again whenever sections are made.
+void HubScreen::orderTabs()
+{
+    QList<QWidget *> order = tabStopsBelow(m_frame->titleBar());
+    order.removeOne(m_language);
+    order.append(m_language);
+    order.append(m_elder);
+    order.append(m_myself);
+    const QList<KeltoAppGrid *> grids = m_apps->findChildren<KeltoAppGrid *>();
+    order.append(QList<QWidget *>(grids.cbegin(), grids.cend()));
+    order.append(tabStopsBelow(m_details));
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+    }
 }
 
 void HubScreen::openApp(const KeltoApp &app)

@@ -73,6 +73,7 @@ private:
     void buildBody(QWidget *body);
     void render();
     void arrange();
+    void orderTabs();
     void openApp(const KeltoApp &app);
 
     HubScreenState m_state;
@@ -82,5 +83,7 @@ private:
     HubDetailsCard *m_details = nullptr;
     QBoxLayout *m_split = nullptr;
     QToolButton *m_language = nullptr;
+    QWidget *m_elder = nullptr;
+    QWidget *m_myself = nullptr;
     bool m_sideBySide = true;
 };

@@ -97,14 +97,22 @@ QCoro::Task<> HubScreenState::connectAll()
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it) {
         values.insert(it.key(), it.value().trimmed());
     }
-    shareKeltoProfile(values); // a failed write is reported by the apps page, not here
-    QStringList ids;
     const QList<KeltoApp> apps = mine();
+    // Any app of `mine` counts among the receivers, so none received means the file was not
+    // written: nothing was shared and nothing is recorded as connected.
+    const bool failed = shareKeltoProfile(values) < 1 && !apps.isEmpty();
+    m_busy = false;
+    if (failed) {
+        emit changed();
+        emit connectedNotice(
+            t(QStringLiteral("Could not save your details — no NUVORA app received them.")));
+        co_return;
+    }
+    QStringList ids;
     for (const KeltoApp &app : apps) {
         ids.append(app.id);
     }
     services::prefs().setTexts(prefkeys::hubConnected, ids);
-    m_busy = false;
     m_connected = QSet<QString>(ids.cbegin(), ids.cend());
     emit changed();
     emit connectedNotice(

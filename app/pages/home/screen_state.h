@@ -35,7 +35,7 @@ public:
     // Loads may overlap; the last to finish wins. A state gone by then drops the result.
     QCoro::Task<> loadData(bool fill);
     // "Save & connect all": writes the trimmed form to the shared profile and remembers the
-    // ids of `mine`. Does nothing while one runs.
+    // ids of `mine`; a failed write records nothing and says so. Does nothing while one runs.
     QCoro::Task<> connectAll();
 
     // The date-of-birth button's label for a "dob" text (English key and date, through rt).

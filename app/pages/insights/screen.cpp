@@ -14,11 +14,11 @@
 #include "platform/reply_reader.h"
 #include "services/client_io.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -112,6 +112,7 @@ QWidget *MyselfScreen::buildForm()
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
     m_code->setMaxLength(20);
     BusyButton *go = m_form->setSubmit(QStringLiteral("Sign in"));
+    m_form->setErrorUnderButtons(); // read after pressing "Sign in", where the eye is
     go->setObjectName(QStringLiteral("myself-go"));
     connect(m_form, &HudForm::submitted, this, &MyselfScreen::submit);
     inner->addWidget(m_form);
@@ -226,16 +227,24 @@ void MyselfScreen::render()
     // The form: the code step replaces the user name and password.
     const bool codeStep = m_state->mfaToken().has_value();
     const bool enteringCode = codeStep && m_code->isHidden();
-    const bool focusInForm = m_form->isAncestorOf(QApplication::focusWidget());
     for (const QString &key : {QStringLiteral("myself-user"), QStringLiteral("myself-pass")}) {
         m_form->field(key)->setVisible(!codeStep);
         m_form->labelOf(key)->setVisible(!codeStep);
     }
     m_code->setVisible(codeStep);
     m_form->labelOf(QStringLiteral("myself-code"))->setVisible(codeStep);
-    if (enteringCode && focusInForm) {
-        m_code->setFocus(); // the keyboard carries on where the code goes
+    // Whenever the form (or its code step) appears its first field takes the focus, so what
+    // is typed lands there. Next turn: opening the page focuses the page after building it.
+    const bool formShown = m_formPage->isVisibleTo(this);
+    if (formShown && (!m_formShown || enteringCode)) {
+        QLineEdit *first = codeStep ? m_code : m_user;
+        QTimer::singleShot(0, first, [first] {
+            if (first->isVisibleTo(first->window())) {
+                first->setFocus(Qt::OtherFocusReason);
+            }
+        });
     }
+    m_formShown = formShown;
     m_form->setBusy(m_state->isBusy());
     m_form->setError(listShown ? QString() : m_state->error());
 
@@ -264,7 +273,12 @@ void MyselfScreen::renderInsights()
     m_findings.clear();
     qDeleteAll(m_pillars);
     m_pillars.clear();
-    for (const QJsonObject &finding : myself::objects(data.value(QStringLiteral("findings")), 50)) {
+    delete m_moreFindings;
+    delete m_morePillars;
+    qsizetype more = 0;
+    const QList<QJsonObject> findings =
+        myself::objects(data.value(QStringLiteral("findings")), myself::kMaxFindings, &more);
+    for (const QJsonObject &finding : findings) {
         auto *block = new MyselfFindingBlock(finding);
         connect(block, &MyselfFindingBlock::actRequested, this,
                 [this](const QString &key, const QString &action) { m_state->act(key, action); });
@@ -272,12 +286,18 @@ void MyselfScreen::renderInsights()
         m_findings.append(block);
     }
     m_nothing->setVisible(m_findings.isEmpty());
+    m_moreFindings = myself::moreLine(more);
+    m_findingColumn->addWidget(m_moreFindings);
     const QJsonArray heads = reply::listOrEmpty(data.value(QStringLiteral("heads")));
-    for (const QJsonObject &pillar : myself::objects(data.value(QStringLiteral("pillars")), 20)) {
+    const QList<QJsonObject> pillars =
+        myself::objects(data.value(QStringLiteral("pillars")), myself::kMaxPillars, &more);
+    for (const QJsonObject &pillar : pillars) {
         auto *card = new MyselfPillarCard(pillar, heads);
         m_pillarColumn->addWidget(card);
         m_pillars.append(card);
     }
+    m_morePillars = myself::moreLine(more);
+    m_pillarColumn->addWidget(m_morePillars);
 }
 
 void MyselfScreen::submit()

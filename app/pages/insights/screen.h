@@ -56,6 +56,7 @@ private:
     QLineEdit *m_user;
     QLineEdit *m_password;
     QLineEdit *m_code;
+    bool m_formShown = false;
     // Insights list
     QWidget *m_list;
     SegmentedButtons *m_days;
@@ -67,5 +68,7 @@ private:
     QVBoxLayout *m_pillarColumn;
     QList<MyselfFindingBlock *> m_findings;
     QList<MyselfPillarCard *> m_pillars;
+    QLabel *m_moreFindings = nullptr; // the ends of the two lists when cut short
+    QLabel *m_morePillars = nullptr;
     std::optional<QJsonObject> m_shownData;
 };

@@ -67,18 +67,33 @@ QString text(const QJsonObject &object, const QString &name, qsizetype maxChars)
     return value.isString() ? readableText(value.toString(), maxChars) : QString();
 }
 
-QList<QJsonObject> objects(const QJsonValue &list, qsizetype max)
+QList<QJsonObject> objects(const QJsonValue &list, qsizetype max, qsizetype *leftOut)
 {
     QList<QJsonObject> found;
+    qsizetype past = 0;
     for (const QJsonValue &entry : reply::listOrEmpty(list)) {
-        if (found.size() >= max) {
-            break;
+        if (!entry.isObject()) {
+            continue;
         }
-        if (entry.isObject()) {
+        if (found.size() < max) {
             found.append(entry.toObject());
+        } else {
+            ++past;
         }
     }
+    if (leftOut) {
+        *leftOut = past;
+    }
     return found;
+}
+
+QLabel *moreLine(qsizetype more)
+{
+    QLabel *line = hud::plainLabel(HudText::BodySmall, {}, QStringLiteral("myself-more"));
+    retranslate::bind(
+        line, [line, more] { line->setText(t(QStringLiteral("%1 more not shown.")).arg(more)); });
+    line->setVisible(more > 0);
+    return line;
 }
 
 } // namespace myself
@@ -234,13 +249,18 @@ MyselfPillarCard::MyselfPillarCard(const QJsonObject &pillar, const QJsonArray &
     grid->setSpacing(8);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    const QList<QJsonObject> cards = myself::objects(pillar.value(QStringLiteral("cards")), 24);
+    qsizetype moreTiles = 0;
+    const QList<QJsonObject> cards =
+        myself::objects(pillar.value(QStringLiteral("cards")), myself::kMaxTiles, &moreTiles);
     for (qsizetype i = 0; i < cards.size(); ++i) {
         auto *tile = new MyselfTile(cards.at(i));
         grid->addWidget(tile, int(i / 2), int(i % 2));
         m_tiles.append(tile);
     }
     column->addLayout(grid);
+    if (moreTiles > 0) {
+        column->addWidget(myself::moreLine(moreTiles));
+    }
 
     if (key != QLatin1String("wealth") || heads.isEmpty()) {
         return;
@@ -254,10 +274,15 @@ MyselfPillarCard::MyselfPillarCard(const QJsonObject &pillar, const QJsonArray &
     retranslate::bind(title,
                       [title] { title->setText(t(QStringLiteral("Where the money went"))); });
     rows->addWidget(title);
-    int shown = 0;
+    qsizetype shown = 0;
+    qsizetype moreHeads = 0;
     for (const QJsonValue &entry : heads) {
         const QJsonArray head = entry.toArray();
-        if (head.size() < 2 || ++shown > 40) {
+        if (head.size() < 2) {
+            continue;
+        }
+        if (++shown > myself::kMaxHeads) {
+            ++moreHeads;
             continue;
         }
         auto *row = new QHBoxLayout;
@@ -270,6 +295,9 @@ MyselfPillarCard::MyselfPillarCard(const QJsonObject &pillar, const QJsonArray &
         setWeight(amount, QFont::DemiBold);
         row->addWidget(amount);
         rows->addLayout(row);
+    }
+    if (moreHeads > 0) {
+        rows->addWidget(myself::moreLine(moreHeads));
     }
     column->addWidget(m_heads);
 }

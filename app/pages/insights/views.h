@@ -31,8 +31,18 @@ HudColor levelColor(const QJsonValue &level);
 std::optional<QUrl> webLink(const QJsonValue &path);
 // A text field of a reply, fit to show.
 QString text(const QJsonObject &object, const QString &name, qsizetype maxChars = 200);
-// A list field of a reply: objects only, at most `max` of them.
-QList<QJsonObject> objects(const QJsonValue &list, qsizetype max);
+// A list field of a reply: objects only, at most `max` of them; `leftOut` (when given) gets
+// how many objects were past `max`.
+QList<QJsonObject> objects(const QJsonValue &list, qsizetype max, qsizetype *leftOut = nullptr);
+// The line that ends a list cut short: how many more there are (hidden for none).
+QLabel *moreLine(qsizetype more);
+
+// Most of each list a page shows, so a huge reply cannot stall the window: findings, pillars,
+// the tiles of one pillar and the heads of "Where the money went".
+constexpr qsizetype kMaxFindings = 100;
+constexpr qsizetype kMaxPillars = 30;
+constexpr qsizetype kMaxTiles = 60;
+constexpr qsizetype kMaxHeads = 100;
 
 } // namespace myself
 
