@@ -101,7 +101,7 @@ private slots:
         QTest::addColumn<QJsonObject>("vendor");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("bare") << QJsonObject{{"city", "Pune"}, {"added_by", "kiran"}}
-                              << QStringLiteral("Pune ·  · Shared by kiran");
+                              << QStringLiteral("Pune · Shared by kiran");
         QTest::newRow("rated and reported")
             << QJsonObject{{"city", "Pune"},
                            {"avg", 4.5},
@@ -184,10 +184,11 @@ private slots:
                                                          {"detail", ""},
                                                          {"at", "09:00"}});
         QCOMPARE(look.icon, icon);
-        QCOMPARE(look.iconColor == hud::color(HudColor::Red), red);
+        QCOMPARE(look.iconColor == QColor(QStringLiteral("#FF4D6D")), red);
         QCOMPARE(look.title, title);
         QCOMPARE(look.subtitle, QStringLiteral("asha · NV-1 · 09:00")); // no empty detail
-        QCOMPARE(admin::activityLook({{"detail", "x"}}).subtitle, QStringLiteral(" ·  · x · "));
+        // Empty parts leave no empty place between separators.
+        QCOMPARE(admin::activityLook({{"detail", "x"}}).subtitle, QStringLiteral("x"));
     }
 
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.
