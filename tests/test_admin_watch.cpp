@@ -96,6 +96,41 @@ private slots:
                  (QStringList{QStringLiteral("Hide"), QStringLiteral("Delete")}));
     }
 
+    // However large the rating that came, a row draws at most five stars.
+    void starsAreBounded_data()
+    {
+        QTest::addColumn<QJsonValue>("rating");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("three") << QJsonValue(3) << QStringLiteral("★★★");
+        QTest::newRow("five") << QJsonValue(5) << QStringLiteral("★★★★★");
+        QTest::newRow("six") << QJsonValue(6) << QStringLiteral("★ 6");
+        QTest::newRow("two million") << QJsonValue(2000000) << QStringLiteral("★ 2000000");
+        QTest::newRow("past the int range") << QJsonValue(4294967296.0) << QString();
+        QTest::newRow("negative") << QJsonValue(-4) << QString();
+    }
+    void starsAreBounded()
+    {
+        QFETCH(QJsonValue, rating);
+        QFETCH(QString, shown);
+        QCOMPARE(admin::stars(rating), shown);
+    }
+
+    void reportsAreCounted_data()
+    {
+        QTest::addColumn<QJsonValue>("reports");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one") << QJsonValue(1) << QStringLiteral("1 report");
+        QTest::newRow("three") << QJsonValue(3) << QStringLiteral("3 reports");
+        QTest::newRow("as text") << QJsonValue(QStringLiteral("many"))
+                                 << QStringLiteral("many reports");
+    }
+    void reportsAreCounted()
+    {
+        QFETCH(QJsonValue, reports);
+        QFETCH(QString, shown);
+        QCOMPARE(admin::reportCount({{"reports", reports}}), shown);
+    }
+
     void vendorSubtitles_data()
     {
         QTest::addColumn<QJsonObject>("vendor");

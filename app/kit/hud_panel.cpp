@@ -290,6 +290,18 @@ void ElidedLabel::setMaxLines(int lines)
     update();
 }
 
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_maxLines > 1) {
+        // Layouts that ignore the height for a width still make room for the wrapped lines.
+        const int wanted = heightForWidth(width());
+        if (minimumHeight() != wanted) {
+            setMinimumHeight(wanted);
+        }
+    }
+}
+
 int ElidedLabel::heightForWidth(int width) const
 {
     const int lines = int(hud::fittedLines(m_text, font(), width, m_maxLines).size());
@@ -315,8 +327,10 @@ void ElidedLabel::paintEvent(QPaintEvent *)
         return;
     }
     const int step = fontMetrics().lineSpacing();
+    // No more lines than the height holds, so the last one drawn carries the "…".
+    const int room = std::max(1, std::min(m_maxLines, height() / std::max(1, step)));
     int top = 0;
-    for (const QString &line : hud::fittedLines(m_text, font(), width(), m_maxLines)) {
+    for (const QString &line : hud::fittedLines(m_text, font(), width(), room)) {
         painter.drawText(QRect(0, top, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
         top += step;
     }
