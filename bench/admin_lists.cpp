@@ -76,7 +76,9 @@ int main(int argc, char *argv[])
                                         {"last_login", "2026-12-16 10:00"},
                                         {"is_me", i == 0}};
                  }),
-            &admin::peopleView);
+            [](const QJsonObject &reply, admin::Reload reload) {
+                return admin::peopleView(reply, std::move(reload), {});
+            });
     measure("Stores",
             rows(QStringLiteral("stores"),
                  [](int i) {

@@ -143,12 +143,12 @@ private slots:
             << QJsonObject{{"features", QJsonArray{"a", "b", "c"}}} << QStringLiteral("3 features");
         QTest::newRow("null full counts as absent")
             << QJsonObject{{"full", QJsonValue::Null}, {"features", QJsonArray{"a"}}}
-            << QStringLiteral("1 features");
+            << QStringLiteral("1 feature");
         QTest::newRow("courses after the rest")
             << QJsonObject{{"features", QJsonArray{"a"}},
                            {"courses", QJsonArray{QJsonObject{{"level", "Level 1"}}, "junk",
                                                   QJsonObject{{"level", "Level 2"}}}}}
-            << QStringLiteral("1 features · course Level 1 · course Level 2");
+            << QStringLiteral("1 feature · course Level 1 · course Level 2");
         QTest::newRow("empty features")
             << QJsonObject{{"features", QJsonArray{}}} << QStringLiteral("nothing open");
         QTest::newRow("nothing") << QJsonObject{} << QStringLiteral("nothing open");
@@ -157,7 +157,7 @@ private slots:
     {
         QFETCH(QJsonObject, entry);
         QFETCH(QString, status);
-        QCOMPARE(admin::status(entry), status);
+        QCOMPARE(admin::accessStatus(entry), status);
     }
 
     void datesReadDayFirst_data()
@@ -174,8 +174,8 @@ private slots:
     {
         QFETCH(QString, date);
         QFETCH(QString, shown);
-        QCOMPARE(admin::ddmm(date), shown);
-        QCOMPARE(admin::end(QJsonValue(date)), shown);
+        QCOMPARE(admin::dayMonthYear(date), shown);
+        QCOMPARE(admin::fullAccessEnd(QJsonValue(date)), shown);
     }
 
     void appNames_data()
@@ -238,7 +238,7 @@ private slots:
     void startShowsTheHintAndTheLists()
     {
         m_server->on(kAccess, Answer::json(json(sampleReply({}))));
-        admin::AppAccess tab;
+        admin::AppAccessTab tab;
         tab.resize(900, 700);
         tab.show();
         QTRY_COMPARE(tab.loaded()->loader()->shownStatus(), PageStatus::Ready);
@@ -275,7 +275,7 @@ private slots:
             const bool found = request.query.queryItemValue(QStringLiteral("q")) != "nobody";
             return Answer::json(json(sampleReply(found ? QJsonArray{asha()} : QJsonArray{})));
         });
-        admin::AppAccess tab;
+        admin::AppAccessTab tab;
         tab.resize(900, 700);
         tab.show();
         QTRY_COMPARE(m_server->requestCount(kAccess), 1);
@@ -292,7 +292,7 @@ private slots:
                  QStringList{QStringLiteral("asha@x.in · +91 98")});
         QCOMPARE(shownTexts(&tab, QStringLiteral("admin-customer-app")),
                  (QStringList{QStringLiteral(" chess: nothing open"),
-                              QStringLiteral("🪐 Kundli: 1 features")}));
+                              QStringLiteral("🪐 Kundli: 1 feature")}));
         // The same text again, after trimming, reads nothing.
         tab.searchField()->setText(QStringLiteral("Asha K+"));
         QTest::keyClick(tab.searchField(), Qt::Key_Return);
@@ -317,7 +317,7 @@ private slots:
         QFETCH(bool, yes);
         m_server->on(kAccess, Answer::json(json(sampleReply({}))));
         m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
-        admin::AppAccess tab;
+        admin::AppAccessTab tab;
         tab.show();
         QTRY_COMPARE(tab.loaded()->loader()->shownStatus(), PageStatus::Ready);
         QCoreApplication::processEvents(); // the new content shows on the next turn
@@ -394,50 +394,65 @@ private slots:
         appLang().set(QStringLiteral("en"));
     }
 
-    // What the owner enters, as the request body or the note at the foot of the window.
+    // What the owner enters: the request body, or what the dialog says while it stays open
+    // with everything typed kept.
     void savingAGrant_data()
     {
         QTest::addColumn<QString>("discount");
         QTest::addColumn<QString>("days");
-        QTest::addColumn<bool>("chooseFeatures");
-        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("problem");
         QTest::addColumn<QJsonValue>("features");
         const QString badDiscount = QStringLiteral("Discount must be from 1% to 100%.");
         const QString badDays = QStringLiteral("Enter the number of days.");
+        const QString noFeature = QStringLiteral("Choose at least one feature.");
         const QJsonValue all(QStringLiteral("all"));
+        const QString whole = QStringLiteral("whole");
+        const QString chips = QStringLiteral("two chips");
+        const QString none = QStringLiteral("no chip");
         QTest::newRow("free, two chips in the order chosen")
             << "100"
-            << "30" << true << "Saved" << QJsonValue(QJsonArray{"dasha", "charts"});
+            << "30" << chips << QString() << QJsonValue(QJsonArray{"dasha", "charts"});
         QTest::newRow("free, whole app") << "100"
-                                         << "30" << false << "Saved" << all;
+                                         << "30" << whole << QString() << all;
         QTest::newRow("50 % sends all, chips or not") << "50"
-                                                      << "7" << true << "Saved" << all;
+                                                      << "7" << chips << QString() << all;
+        QTest::newRow("50 % with no chip sends all") << "50"
+                                                     << "7" << none << QString() << all;
+        QTest::newRow("free, chosen features but no chip")
+            << "100"
+            << "30" << none << noFeature << QJsonValue();
         QTest::newRow("discount 0") << "0"
-                                    << "30" << false << badDiscount << QJsonValue();
+                                    << "30" << whole << badDiscount << QJsonValue();
         QTest::newRow("discount 101") << "101"
-                                      << "30" << false << badDiscount << QJsonValue();
+                                      << "30" << whole << badDiscount << QJsonValue();
         QTest::newRow("discount not a number") << "x"
-                                               << "30" << false << badDiscount << QJsonValue();
+                                               << "30" << whole << badDiscount << QJsonValue();
         QTest::newRow("discount judged first") << "0"
-                                               << "0" << false << badDiscount << QJsonValue();
+                                               << "0" << whole << badDiscount << QJsonValue();
         QTest::newRow("days 0") << "50"
-                                << "0" << false << badDays << QJsonValue();
+                                << "0" << whole << badDays << QJsonValue();
         QTest::newRow("days empty") << "50"
-                                    << "" << false << badDays << QJsonValue();
+                                    << "" << whole << badDays << QJsonValue();
         QTest::newRow("days beyond any number")
             << "50"
-            << "99999999999" << false << badDays << QJsonValue();
+            << "99999999999" << whole << badDays << QJsonValue();
+        QTest::newRow("3650 days") << "50"
+                                   << "3650" << whole << QString() << all;
+        QTest::newRow("3651 days")
+            << "50"
+            << "3651" << whole << QStringLiteral("Give from 1 to 3650 days.") << QJsonValue();
     }
     void savingAGrant()
     {
         QFETCH(QString, discount);
         QFETCH(QString, days);
-        QFETCH(bool, chooseFeatures);
-        QFETCH(QString, notice);
+        QFETCH(QString, scope);
+        QFETCH(QString, problem);
         QFETCH(QJsonValue, features);
         m_server->on(kAccess, Answer::json(json(sampleReply({asha()}))));
         m_server->on(kGrant, Answer::json("{}"));
-        admin::AppAccess tab;
+        admin::AppAccessTab tab;
         tab.resize(900, 700);
         tab.show();
         tab.search(QStringLiteral("asha"));
@@ -451,8 +466,10 @@ private slots:
         QCOMPARE(dialogs::lastShownForTest().title,
                  QStringLiteral("Give discount / free access — Asha K"));
         auto *form = dialog->findChild<admin::GrantForm *>();
-        if (chooseFeatures) {
+        if (scope != QLatin1String("whole")) {
             form->findChild<QPushButton *>(QStringLiteral("grant-scope-features"))->click();
+        }
+        if (scope == QLatin1String("two chips")) {
             form->featureChips().at(2)->click(); // dasha
             form->featureChips().at(1)->click(); // match, then taken away again
             form->featureChips().at(0)->click(); // charts
@@ -462,12 +479,20 @@ private slots:
         retype(form->daysField(), days);
         QTest::keyClicks(form->noteField(), QStringLiteral("  for testing  "));
         dialog->findChild<QPushButton *>(QStringLiteral("dialog-yes"))->click();
-        QTRY_COMPARE(noticeText(), notice);
-        if (features.isNull()) {
+        if (!problem.isEmpty()) {
             QTest::qWait(50);
+            QVERIFY(dialog->isVisible());
+            auto *said = dialog->findChild<QLabel *>(QStringLiteral("dialog-problem"));
+            QVERIFY(said->isVisible());
+            QCOMPARE(said->text(), problem);
+            QCOMPARE(form->discountField()->text(), discount);
+            QCOMPARE(form->daysField()->text(), days);
+            QCOMPARE(form->noteField()->text(), QStringLiteral("  for testing  "));
             QVERIFY(posts(*m_server).isEmpty());
+            dialog->reject();
             return;
         }
+        QTRY_COMPARE(noticeText(), QStringLiteral("Saved"));
         QTRY_COMPARE(m_server->requestCount(kAccess), 3); // read again after saving
         const QList<ScriptedServer::Request> sent = posts(*m_server);
         QCOMPARE(sent.size(), 1);
@@ -485,7 +510,7 @@ private slots:
     void noAppsNoDialog()
     {
         m_server->on(kAccess, Answer::json(json(sampleReply({asha()}, QJsonObject{}))));
-        admin::AppAccess tab;
+        admin::AppAccessTab tab;
         tab.show();
         tab.search(QStringLiteral("asha"));
         QTRY_COMPARE(tab.loaded()->loader()->shownStatus(), PageStatus::Ready);
@@ -567,7 +592,7 @@ private slots:
             AdminScreen *screen = nullptr;
             auto console = open(&screen);
             screen->home()->showTab(adminTabIndex(QStringLiteral("app-access")));
-            auto *tab = qobject_cast<admin::AppAccess *>(screen->home()->currentContent());
+            auto *tab = qobject_cast<admin::AppAccessTab *>(screen->home()->currentContent());
             tab->searchField()->setText(QStringLiteral("asha"));
             tab->search(QStringLiteral("asha"));
             QTRY_COMPARE(tab->loaded()->loader()->shownStatus(), PageStatus::Ready);

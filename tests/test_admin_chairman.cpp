@@ -150,7 +150,7 @@ private slots:
                  (QStringList{"₹500 + ₹99.50/month · Hosting · CloudNine",
                               "₹500 + ₹99.50/month · Hosting"}));
         QCOMPARE(texts(view.get(), QStringLiteral("admin-request-by")),
-                 (QStringList{"asked by admin · 2026-12-16", "asked by admin · "}));
+                 (QStringList{"asked by admin · 2026-12-16", "asked by admin"}));
         QCOMPARE(texts(view.get(), QStringLiteral("admin-request-detail")),
                  QStringList{"Nightly copies."});
 
@@ -364,7 +364,7 @@ private slots:
             texts(view.get(), QStringLiteral("admin-section-title")).contains("Decided before"));
         const QStringList lines = texts(view.get(), QStringLiteral("admin-row-subtitle"));
         QCOMPARE(lines, (QStringList{"₹0 + ₹300/month · Approved · “Go”", "₹0 · Not approved",
-                                     "Security · admin · "}));
+                                     "Security · admin"}));
     }
 
     void switches_data()
@@ -471,7 +471,9 @@ private slots:
         dialogs::answerNextForTest(dialogs::Answer::typed(QStringLiteral(" 12.5 ")));
         ask(paid);
         QTRY_COMPARE(noticeText(), QStringLiteral("Commission saved"));
-        QCOMPARE(dialogs::lastShownForTest().title, QStringLiteral("Affiliate commission"));
+        // The dialog names the service it sets.
+        QCOMPARE(dialogs::lastShownForTest().title,
+                 QStringLiteral("Affiliate commission — paid service"));
         QCOMPARE(dialogs::lastShownForTest().body,
                  QStringLiteral("Standard affiliate commission: 7.50%"));
         QCOMPARE(posts().size(), 1);
@@ -491,6 +493,8 @@ private slots:
         QTRY_COMPARE(noticeText(), QStringLiteral("Commission saved"));
         QCOMPARE(QJsonDocument::fromJson(posts().value(0).body).object(),
                  (QJsonObject{{"key", "paid"}, {"pct", ""}}));
+        // The reply named no standard rate: no "0%" is hinted at.
+        QCOMPARE(dialogs::lastShownForTest().body, QStringLiteral("Your note"));
     }
 
     void refusedActionKeepsTheTab()

@@ -1,5 +1,8 @@
 #include "admin_console_fixture.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+
 using namespace adminsample;
 
 class TestAdminConsole : public AdminConsoleFixture
@@ -35,10 +38,10 @@ private slots:
             {QStringLiteral("a"), QJsonArray{1, QJsonObject{{QStringLiteral("x"), 1}}, "t"}},
             {QStringLiteral("n"), QJsonValue::Null},
             {QStringLiteral("bad"), QStringLiteral("text")}};
-        QCOMPARE(admin::list(reply, QStringLiteral("a")).size(), 1);
-        QVERIFY(admin::list(reply, QStringLiteral("n")).isEmpty());
-        QVERIFY(admin::list(reply, QStringLiteral("absent")).isEmpty());
-        QVERIFY_THROWS_EXCEPTION(admin::BadReply, admin::list(reply, QStringLiteral("bad")));
+        QCOMPARE(admin::objectsOf(reply, QStringLiteral("a")).size(), 1);
+        QVERIFY(admin::objectsOf(reply, QStringLiteral("n")).isEmpty());
+        QVERIFY(admin::objectsOf(reply, QStringLiteral("absent")).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(admin::BadReply, admin::objectsOf(reply, QStringLiteral("bad")));
     }
 
     // --- sign-in ---
@@ -179,6 +182,8 @@ private slots:
         QVERIFY(screen->signIn());
         QVERIFY(!adminApi().token());
         QVERIFY(screen->signIn()->userField()->text().isEmpty());
+        // The form that appears takes what is typed at once.
+        QTRY_VERIFY(screen->signIn()->userField()->hasFocus());
     }
 
     // --- the console ---
@@ -282,15 +287,197 @@ private slots:
         }
     }
 
+    // The page closes while its first read waits for the server: the reply that comes later
+    // finds nothing to show it in, and the session stays.
     void closingTheConsoleWhileReadingIsSafe()
     {
         signInOwner();
-        m_server->on(kOverview, Answer::json("{}").withDelay(200));
+        m_server->on(kOverview, Answer::json("{}").withDelay(300));
         AdminScreen *screen = nullptr;
         auto stack = open(&screen);
-        QTRY_COMPARE(m_server->requestCount(kOverview), 0);
+        QPointer<AdminScreen> page = screen;
+        QTRY_COMPARE(m_server->requestCount(kOverview), 1);
+        auto *loaded = qobject_cast<Loaded *>(screen->home()->currentContent());
+        QVERIFY(loaded);
+        QCOMPARE(loaded->loader()->shownStatus(), PageStatus::Loading);
         stack->pop();
-        QTest::qWait(300);
+        QTRY_VERIFY(!page);
+        QTest::qWait(400); // the reply arrives with its page gone
+        QVERIFY(adminApi().token());
+        QCOMPARE(m_server->requestCount(kOverview), 1);
+    }
+
+    // Two approvals in quick succession: the second asks for a read while the first one's runs,
+    // so the tab reads once more and shows the state after both.
+    void twoQuickApprovalsReadThreeTimes()
+    {
+        const auto member = [](int id) {
+            return QJsonObject{{QStringLiteral("id"), id},
+                               {QStringLiteral("username"), QStringLiteral("m%1").arg(id)}};
+        };
+        m_server->on(
+            kApprovals,
+            Answer::json(json({{"pending", QJsonArray{member(1), member(2)}}})).withDelay(150));
+        m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
+        Loaded loaded(QStringLiteral("/approvals"), &admin::approvalsView);
+        loaded.resize(800, 600);
+        loaded.show();
+        QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
+        dialogs::answerNextForTest(dialogs::Answer::yes());
+        dialogs::answerNextForTest(dialogs::Answer::yes());
+        const QList<QPushButton *> approve =
+            loaded.findChildren<QPushButton *>(QStringLiteral("admin-approve"));
+        QCOMPARE(approve.size(), 2);
+        approve.at(0)->click();
+        approve.at(1)->click();
+        QTRY_COMPARE(m_server->requestCount(kApprovals), 3);
+        QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
+        QTest::qWait(200);
+        QCOMPARE(m_server->requestCount(kApprovals), 3);
+    }
+
+    // Each approval button sends its decision and reports its own word when the server says
+    // nothing; the question names the member.
+    void approvalButtonsSendTheirDecision_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("free trial") << QStringLiteral("admin-approve-trial")
+                                    << QStringLiteral("Approve Meera with a free trial?")
+                                    << QJsonObject{{"decision", "approve"}, {"beta_days", 30}}
+                                    << QStringLiteral("Approved");
+        QTest::newRow("reject") << QStringLiteral("admin-reject")
+                                << QStringLiteral("Reject this member?")
+                                << QJsonObject{{"decision", "reject"}}
+                                << QStringLiteral("Rejected");
+    }
+    void approvalButtonsSendTheirDecision()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, question);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, notice);
+        m_server->on(kApprovals, Answer::json("{\"pending\":[{\"id\":4,\"name\":\"Meera\","
+                                              "\"username\":\"meera\"}]}"));
+        m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
+        Loaded loaded(QStringLiteral("/approvals"), &admin::approvalsView);
+        loaded.show();
+        QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
+        dialogs::answerNextForTest(dialogs::Answer::yes());
+        loaded.findChild<QPushButton *>(button)->click();
+        QTRY_COMPARE(noticeText(), notice);
+        QCOMPARE(dialogs::lastShownForTest().title, question);
+        QJsonObject sent;
+        for (const ScriptedServer::Request &request : m_server->requests()) {
+            if (request.method == "POST") {
+                sent = QJsonDocument::fromJson(request.body).object();
+            }
+        }
+        QCOMPARE(sent, body);
+    }
+
+    // A question about live data opens on "Cancel": one Enter sends nothing.
+    void enterAloneConfirmsNothing()
+    {
+        m_server->on(kApprovals, Answer::json("{\"pending\":[{\"id\":1,\"username\":\"a\"}]}"));
+        Loaded loaded(QStringLiteral("/approvals"), &admin::approvalsView);
+        loaded.show();
+        QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
+        loaded.findChild<QPushButton *>(QStringLiteral("admin-reject"))->click();
+        QWidget *dialog = nullptr;
+        QTRY_VERIFY((dialog = QApplication::activeModalWidget()));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     dialog->findChild<QWidget *>(QStringLiteral("dialog-no")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTest::qWait(50);
+        for (const ScriptedServer::Request &request : m_server->requests()) {
+            QCOMPARE(request.method, QByteArray("GET"));
+        }
+    }
+
+    // A restarted server no longer knows the session: the console goes back to its sign-in.
+    void aRefusedSessionReturnsToTheSignIn()
+    {
+        signInOwner();
+        m_server->on(kOverview, Answer::json("{\"error\":\"Please sign in again.\"}", 401));
+        AdminScreen *screen = nullptr;
+        auto stack = open(&screen);
+        QTRY_VERIFY(screen->signIn());
+        QVERIFY(!adminApi().token());
+        QTRY_VERIFY(screen->signIn()->userField()->hasFocus());
+    }
+
+    void theReadsAskForTheirLimits_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("orders") << QStringLiteral("orders") << QStringLiteral("/orders?limit=60");
+        QTest::newRow("activity") << QStringLiteral("activity")
+                                  << QStringLiteral("/activity?limit=80");
+    }
+    void theReadsAskForTheirLimits()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, path);
+        m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
+        const std::unique_ptr<QWidget> view(adminTabs().at(adminTabIndex(tab)).make());
+        QCOMPARE(qobject_cast<Loaded *>(view.get())->path(), path);
+        QTRY_COMPARE(m_server->requests().value(0).target, ("/api/v1/admin" + path).toUtf8());
+    }
+
+    // After an action the tab reads again and the person stays where they were: the same
+    // control has the focus and the list is scrolled as before.
+    void anActionKeepsTheFocusAndTheScroll()
+    {
+        QJsonArray members;
+        for (int i = 0; i < 20; ++i) {
+            members.append(QJsonObject{{"id", i}, {"username", QStringLiteral("m%1").arg(i)}});
+        }
+        m_server->on(kApprovals, Answer::json(json({{"pending", members}})));
+        m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
+        Loaded loaded(QStringLiteral("/approvals"), &admin::approvalsView);
+        loaded.resize(800, 500);
+        loaded.show();
+        QVERIFY(QTest::qWaitForWindowActive(&loaded));
+        QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
+        auto *scroll =
+            loaded.findChild<QAbstractScrollArea *>(QStringLiteral("admin-loaded-scroll"));
+        QPushButton *twelfth =
+            loaded.findChildren<QPushButton *>(QStringLiteral("admin-approve-trial")).at(12);
+        twelfth->setFocus();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        dialogs::answerNextForTest(dialogs::Answer::yes());
+        twelfth->click();
+        QTRY_COMPARE(m_server->requestCount(kApprovals), 2);
+        QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
+        QTRY_VERIFY(loaded.focusWidget() &&
+                    loaded.focusWidget()->objectName() == QLatin1String("admin-approve-trial"));
+        const QList<QPushButton *> now =
+            loaded.findChildren<QPushButton *>(QStringLiteral("admin-approve-trial"));
+        QCOMPARE(loaded.focusWidget(), now.at(12));
+        auto *after =
+            loaded.findChild<QAbstractScrollArea *>(QStringLiteral("admin-loaded-scroll"));
+        QTRY_COMPARE(after->verticalScrollBar()->value(), scrolled);
+    }
+
+    // Ctrl+Tab moves to the next tab and takes the focus with it.
+    void ctrlTabTakesTheFocusToTheTab()
+    {
+        signInOwner();
+        m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
+        AdminScreen *screen = nullptr;
+        auto stack = open(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(stack.get()));
+        AdminHome *home = screen->home();
+        home->websiteButton()->setFocus();
+        QTest::keyClick(stack.get(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(home->currentTab(), 1);
+        QTRY_VERIFY(home->tabButtons().at(1)->hasFocus());
     }
 };
 

@@ -189,7 +189,7 @@ private slots:
                                     {QStringLiteral("kind"), QStringLiteral("root")}},
                         QJsonObject{{QStringLiteral("slug"), QStringLiteral("gita")},
                                     {QStringLiteral("status"), QStringLiteral("suspended")}}}}};
-        const auto stores = admin::list(reply, QStringLiteral("stores"));
+        const auto stores = admin::objectsOf(reply, QStringLiteral("stores"));
         QCOMPARE(admin::storeLook(stores.at(0)).end, admin::RowLook::End::None);
         QCOMPARE(admin::storeLook(stores.at(1)).end, admin::RowLook::End::None);
         const admin::RowLook gita = admin::storeLook(stores.at(2));
@@ -237,14 +237,14 @@ private slots:
                         QJsonObject{{QStringLiteral("order_no"), QStringLiteral("N-2")},
                                     {QStringLiteral("total"), 1500},
                                     {QStringLiteral("payment"), QStringLiteral("due")}}}}};
-        const auto orders = admin::list(reply, QStringLiteral("orders"));
+        const auto orders = admin::objectsOf(reply, QStringLiteral("orders"));
         const admin::RowLook shipped = admin::orderLook(orders.at(0));
         QCOMPARE(shipped.endTop, QStringLiteral("Shipped"));
         QCOMPARE(shipped.title, QStringLiteral("N-1 · ₹12.50"));
-        QCOMPARE(shipped.endBottomColor, hud::color(HudColor::Green));
+        QCOMPARE(shipped.endBottomColor, QColor(QStringLiteral("#2BF0A0")));
         const admin::RowLook due = admin::orderLook(orders.at(1));
         QCOMPARE(due.endTop, QString());
-        QCOMPARE(due.endBottomColor, hud::color(HudColor::Amber));
+        QCOMPARE(due.endBottomColor, QColor(QStringLiteral("#FFB23F")));
         std::unique_ptr<QWidget> empty(admin::ordersView({}, {}));
         QVERIFY(empty->findChild<EmptyState *>() || qobject_cast<EmptyState *>(empty.get()));
     }

@@ -96,12 +96,47 @@ private slots:
                  (QStringList{QStringLiteral("Hide"), QStringLiteral("Delete")}));
     }
 
+    // However large the rating that came, a row draws at most five stars.
+    void starsAreBounded_data()
+    {
+        QTest::addColumn<QJsonValue>("rating");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("three") << QJsonValue(3) << QStringLiteral("★★★");
+        QTest::newRow("five") << QJsonValue(5) << QStringLiteral("★★★★★");
+        QTest::newRow("six") << QJsonValue(6) << QStringLiteral("★ 6");
+        QTest::newRow("two million") << QJsonValue(2000000) << QStringLiteral("★ 2000000");
+        QTest::newRow("past the int range") << QJsonValue(4294967296.0) << QString();
+        QTest::newRow("negative") << QJsonValue(-4) << QString();
+    }
+    void starsAreBounded()
+    {
+        QFETCH(QJsonValue, rating);
+        QFETCH(QString, shown);
+        QCOMPARE(admin::stars(rating), shown);
+    }
+
+    void reportsAreCounted_data()
+    {
+        QTest::addColumn<QJsonValue>("reports");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("one") << QJsonValue(1) << QStringLiteral("1 report");
+        QTest::newRow("three") << QJsonValue(3) << QStringLiteral("3 reports");
+        QTest::newRow("as text") << QJsonValue(QStringLiteral("many"))
+                                 << QStringLiteral("many reports");
+    }
+    void reportsAreCounted()
+    {
+        QFETCH(QJsonValue, reports);
+        QFETCH(QString, shown);
+        QCOMPARE(admin::reportCount({{"reports", reports}}), shown);
+    }
+
     void vendorSubtitles_data()
     {
         QTest::addColumn<QJsonObject>("vendor");
         QTest::addColumn<QString>("subtitle");
         QTest::newRow("bare") << QJsonObject{{"city", "Pune"}, {"added_by", "kiran"}}
-                              << QStringLiteral("Pune ·  · Shared by kiran");
+                              << QStringLiteral("Pune · Shared by kiran");
         QTest::newRow("rated and reported")
             << QJsonObject{{"city", "Pune"},
                            {"avg", 4.5},
@@ -184,10 +219,11 @@ private slots:
                                                          {"detail", ""},
                                                          {"at", "09:00"}});
         QCOMPARE(look.icon, icon);
-        QCOMPARE(look.iconColor == hud::color(HudColor::Red), red);
+        QCOMPARE(look.iconColor == QColor(QStringLiteral("#FF4D6D")), red);
         QCOMPARE(look.title, title);
         QCOMPARE(look.subtitle, QStringLiteral("asha · NV-1 · 09:00")); // no empty detail
-        QCOMPARE(admin::activityLook({{"detail", "x"}}).subtitle, QStringLiteral(" ·  · x · "));
+        // Empty parts leave no empty place between separators.
+        QCOMPARE(admin::activityLook({{"detail", "x"}}).subtitle, QStringLiteral("x"));
     }
 
     // Pictures for the README, only when asked: NUVORA_SCREENSHOT_DIR=docs.

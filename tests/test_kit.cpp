@@ -56,14 +56,21 @@ public:
     int reads = 0;
     bool throwNext = false;
     Gate gate;
+    // A gate outside the state, which outlives it; set when a read resumed after the state went.
+    Gate *outerGate = nullptr;
+    bool *resumedAfterGone = nullptr;
 
 protected:
     QCoro::Task<> load() override
     {
         ++reads;
         QPointer<ScriptedState> self(this);
-        co_await qCoro(&gate, &Gate::opened);
+        bool *resumed = resumedAfterGone;
+        co_await qCoro(outerGate ? outerGate : &gate, &Gate::opened);
         if (!self) {
+            if (resumed) {
+                *resumed = true;
+            }
             co_return;
         }
         if (throwNext) {
@@ -230,15 +237,48 @@ private slots:
         QTRY_COMPARE(view.shownStatus(), PageStatus::Failed);
         QCOMPARE(state.reads, 1);
 
-        // Two presses while the second read runs read once: the ring shows until it ends.
+        // The press starts one read; the ring shows until it ends.
         QTest::mouseClick(view.retryButton(), Qt::LeftButton);
         QCOMPARE(view.shownStatus(), PageStatus::Loading);
         QVERIFY(view.ring()->isVisible());
-        state.reload();
         QCOMPARE(state.reads, 2);
         state.gate.open();
         QTRY_COMPARE(view.shownStatus(), PageStatus::Ready);
         QVERIFY(content->isVisible());
+        QCOMPARE(state.reads, 2);
+    }
+
+    // What a read brings may be out of date when a reload was asked meanwhile (an action
+    // changed the data): it reads once more when it ends, however many times it was asked.
+    void aReloadAskedDuringAReadReadsOnceMore_data()
+    {
+        QTest::addColumn<int>("asks");
+        QTest::addColumn<int>("reads");
+        QTest::newRow("none") << 0 << 1;
+        QTest::newRow("one") << 1 << 2;
+        QTest::newRow("three") << 3 << 2;
+    }
+    void aReloadAskedDuringAReadReadsOnceMore()
+    {
+        QFETCH(int, asks);
+        QFETCH(int, reads);
+        AppFixture app;
+        ScriptedState state;
+        state.outcomes = {PageStatus::Ready, PageStatus::Ready};
+        state.reload();
+        for (int i = 0; i < asks; ++i) {
+            state.reload();
+        }
+        QCOMPARE(state.reads, 1);
+        state.gate.open();
+        QTRY_COMPARE(state.reads, reads);
+        if (reads > 1) {
+            QCOMPARE(state.status(), PageStatus::Loading);
+            state.gate.open();
+        }
+        QTRY_COMPARE(state.status(), PageStatus::Ready);
+        QVERIFY(!state.isReading());
+        QCOMPARE(state.reads, reads);
     }
 
     void reloadButtonAndF5ReadAgain()
@@ -311,15 +351,23 @@ private slots:
         QVERIFY(!state.isReading());
     }
 
+    // The page closes while its read waits (with one more read asked): the read resumes later,
+    // finds the state gone and touches nothing of it, and no further read starts.
     void aStateGoneDuringItsReadIsLeftAlone()
     {
         AppFixture app;
+        Gate outside;
+        bool resumed = false;
         auto *state = new ScriptedState;
+        state->outerGate = &outside;
+        state->resumedAfterGone = &resumed;
+        state->outcomes = {PageStatus::Ready};
         state->reload();
-        Gate *gate = &state->gate;
-        Q_UNUSED(gate);
-        delete state; // the page closed; its gate goes with it and the read never resumes
+        state->reload();
+        delete state;
+        outside.open();
         QCoreApplication::processEvents();
+        QVERIFY(resumed);
     }
 
     void loaderRetranslatesInPlace()

@@ -69,15 +69,39 @@ public:
 
     void addContent(QWidget *view) { m_column->addWidget(view); }
 
-    // Adds the buttons after the content: `yes` is the default, pressed by Enter.
-    void finishWith(const QString &yes, const QString &no)
+    // What "yes" must pass; its complaint shows in the dialog, which stays open.
+    void setCheck(Check check)
+    {
+        m_check = std::move(check);
+        m_problem = hud::errorLabel(HudText::Body, QStringLiteral("dialog-problem"));
+        m_problem->hide();
+        m_column->addWidget(m_problem);
+    }
+
+    void accept() override
+    {
+        if (m_check) {
+            if (const std::optional<QString> problem = m_check()) {
+                m_problem->setText(*problem);
+                m_problem->show();
+                return;
+            }
+        }
+        QDialog::accept();
+    }
+
+    // Adds the buttons after the content; the focused one is the default, pressed by Enter.
+    void finishWith(const QString &yes, const QString &no, Focus focus = Focus::Yes)
     {
         m_no = hud::textButton({});
         m_no->setObjectName(QStringLiteral("dialog-no"));
         m_yes = hud::filledButton({});
         m_yes->setObjectName(QStringLiteral("dialog-yes"));
-        m_yes->setDefault(true);
-        m_no->setAutoDefault(false);
+        HudButton *first = focus == Focus::No ? m_no : m_yes;
+        HudButton *other = focus == Focus::No ? m_yes : m_no;
+        first->setDefault(true);
+        other->setAutoDefault(false);
+        m_focusNo = focus == Focus::No;
         m_yesKey = yes;
         m_noKey = no;
         m_buttons->addButton(m_no, QDialogButtonBox::RejectRole);
@@ -101,6 +125,15 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        if (m_focusNo) {
+            // After the dialog has given the focus to its default place on showing.
+            QTimer::singleShot(0, m_no, [no = m_no] { no->setFocus(Qt::OtherFocusReason); });
+        }
+    }
+
     void changeEvent(QEvent *event) override
     {
         QDialog::changeEvent(event);
@@ -125,6 +158,9 @@ private:
     HudButton *m_no = nullptr;
     QString m_yesKey;
     QString m_noKey;
+    Check m_check;
+    QLabel *m_problem = nullptr;
+    bool m_focusNo = false;
 };
 
 // Waits for the dialog's result; a dialog deleted before it finished counts as dismissed, so
@@ -305,13 +341,13 @@ QDate clampDate(QDate date, QDate first, QDate last)
 }
 
 QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText text, QString yes,
-                          QString no)
+                          QString no, Focus focus)
 {
     lastShown() = {QStringLiteral("confirm"), title, body, {}, {}, {}};
     QPointer<KitDialog> dialog = new KitDialog(from, title, text);
     dialog->setObjectName(QStringLiteral("dialog-confirm"));
     dialog->addContent(bodyLabel(body));
-    dialog->finishWith(yes, no);
+    dialog->finishWith(yes, no, focus);
     const TakeAnswer take = &yesOnly;
     co_return co_await answered(dialog, take);
 }
@@ -400,13 +436,16 @@ askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QStri
 }
 
 QCoro::Task<bool> askWith(QWidget *from, QString title, QWidget *content, KitText text, QString yes,
-                          QString no)
+                          QString no, Check check)
 {
     lastShown() = {QStringLiteral("askWith"), title, {}, {}, {}, {}};
     QPointer<KitDialog> dialog = new KitDialog(from, title, text);
     dialog->setObjectName(QStringLiteral("dialog-") + content->objectName());
     auto *scroll = new FittedScroll(content, from ? hud::outerWindow(from) : nullptr);
     dialog->addContent(scroll);
+    if (check) {
+        dialog->setCheck(std::move(check));
+    }
     dialog->finishWith(yes, no);
     const TakeAnswer take = &yesOnly;
     co_return co_await answered(dialog, take);

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -22,10 +23,14 @@ namespace dialogs {
 // (its window closed) counts as dismissed, so the awaiting page never waits for ever.
 QCoro::Task<bool> finished(QDialog *dialog);
 
-// Two buttons: `no` (a text button) and `yes` (the filled default button).
+// Which button a dialog opens with the focus on, the one Enter presses.
+enum class Focus { Yes, No };
+
+// Two buttons: `no` (a text button) and `yes` (the filled button). `focus` No opens it on `no`
+// for an action that cannot be undone, so that one Enter does not confirm it.
 QCoro::Task<bool> confirm(QWidget *from, QString title, QString body, KitText text = &t,
                           QString yes = QStringLiteral("Yes, do it"),
-                          QString no = QStringLiteral("Cancel"));
+                          QString no = QStringLiteral("Cancel"), Focus focus = Focus::Yes);
 
 // A one-line field under `label`, filled with `initial`; gives the text as typed.
 QCoro::Task<std::optional<QString>> askText(QWidget *from, QString title, QString label,
@@ -57,10 +62,14 @@ QCoro::Task<std::optional<QMap<QString, QString>>> askFields(QWidget *from, QStr
 // The caller's own content (a form that keeps its values itself) in a scrolling area over a
 // text button `no` and the filled default button `yes` (English keys); true when `yes` closed it.
 // The dialog's objectName is "dialog-" + the content's. The content goes with the dialog: the
-// caller reads it as soon as the answer comes, before the event loop turns again.
+// caller reads it as soon as the answer comes, before the event loop turns again. With a
+// `check`, `yes` closes it only when the check finds nothing wrong; otherwise the dialog stays
+// open, everything typed kept, and shows what the check said (already translated) above its
+// buttons.
+using Check = std::function<std::optional<QString>()>;
 QCoro::Task<bool> askWith(QWidget *from, QString title, QWidget *content, KitText text = &t,
                           QString yes = QStringLiteral("Save"),
-                          QString no = QStringLiteral("Cancel"));
+                          QString no = QStringLiteral("Cancel"), Check check = {});
 
 // A calendar within first…last (both included), starting at `initial` moved into them.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *from, QString title, QDate initial, QDate first,

@@ -1,6 +1,7 @@
 #include "kit/hud_panel.h"
 
 #include "kit/icons.h"
+#include "kit/labels.h"
 #include "kit/palette.h"
 
 #include <QAbstractScrollArea>
@@ -273,7 +274,38 @@ void ElidedLabel::setText(const QString &text)
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+    if (m_maxLines <= 1) {
+        return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+    }
+    return hud::fittedLines(m_text, font(), width(), m_maxLines).join(QLatin1Char('\n'));
+}
+
+void ElidedLabel::setMaxLines(int lines)
+{
+    m_maxLines = std::max(1, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_maxLines > 1) {
+        // Layouts that ignore the height for a width still make room for the wrapped lines.
+        const int wanted = heightForWidth(width());
+        if (minimumHeight() != wanted) {
+            setMinimumHeight(wanted);
+        }
+    }
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const int lines = int(hud::fittedLines(m_text, font(), width, m_maxLines).size());
+    return fontMetrics().lineSpacing() * std::max(1, lines);
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -290,7 +322,18 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+    if (m_maxLines <= 1) {
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+        return;
+    }
+    const int step = fontMetrics().lineSpacing();
+    // No more lines than the height holds, so the last one drawn carries the "…".
+    const int room = std::max(1, std::min(m_maxLines, height() / std::max(1, step)));
+    int top = 0;
+    for (const QString &line : hud::fittedLines(m_text, font(), width(), room)) {
+        painter.drawText(QRect(0, top, width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+        top += step;
+    }
 }
 
 namespace {

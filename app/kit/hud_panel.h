@@ -111,17 +111,23 @@ public:
 
     void setText(const QString &text);
     QString text() const { return m_text; }
-    // What is on screen now (the text, or its cut form).
+    // What is on screen now (the text, or its cut form), its lines joined with "\n".
     QString shownText() const;
+    // Up to `lines` lines, wrapped at word boundaries, the last one cut (one by default).
+    void setMaxLines(int lines);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_maxLines > 1; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString m_text;
+    int m_maxLines = 1;
 };
 
 // A small glowing square holding an icon, as at the head of a statistic card.

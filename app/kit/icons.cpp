@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -136,23 +137,41 @@ QString family()
     return name;
 }
 
-void drawGlyph(QPainter &painter, const QRect &rect, const QString &glyph, const QColor &color)
+void drawGlyph(QPainter &painter, const QRect &rect, const QString &glyph, const QColor &color,
+               bool outlined = false)
 {
+    const QFont font = icons::font(qMin(rect.width(), rect.height()));
+    if (outlined) {
+        // The glyph's edge only, a line as thick as the font's own strokes are thin, centred as
+        // drawText centres it.
+        QPainterPath path;
+        const QFontMetricsF metrics(font);
+        const QRectF box = metrics.boundingRect(glyph);
+        const QPointF origin(rect.center().x() + 0.5 - box.width() / 2,
+                             rect.center().y() + 0.5 - box.height() / 2 + metrics.ascent());
+        path.addText(origin, font, glyph);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(path, QPen(color, std::max(1.0, font.pixelSize() / 14.0)));
+        return;
+    }
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(color);
-    painter.setFont(icons::font(qMin(rect.width(), rect.height())));
+    painter.setFont(font);
     painter.drawText(rect, Qt::AlignCenter, glyph);
 }
 
 class GlyphEngine final : public QIconEngine
 {
 public:
-    GlyphEngine(QString glyph, QColor color) : m_glyph(std::move(glyph)), m_color(color) {}
+    GlyphEngine(QString glyph, QColor color, bool outlined = false)
+        : m_glyph(std::move(glyph)), m_color(color), m_outlined(outlined)
+    {
+    }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
         painter->save();
-        drawGlyph(*painter, rect, m_glyph, colorFor(mode));
+        drawGlyph(*painter, rect, m_glyph, colorFor(mode), m_outlined);
         painter->restore();
     }
 
@@ -166,24 +185,26 @@ public:
     {
         Q_UNUSED(state);
         const QColor color = colorFor(mode);
-        const QString key = QStringLiteral("icon/%1/%2/%3x%4@%5")
+        const QString key = QStringLiteral("icon/%1%6/%2/%3x%4@%5")
                                 .arg(m_glyph)
                                 .arg(color.rgba(), 0, 16)
                                 .arg(size.width())
                                 .arg(size.height())
-                                .arg(scale);
+                                .arg(scale)
+                                .arg(m_outlined ? QStringLiteral("/outlined") : QString());
         // The drawing outlives this engine: the pictures are checked again later.
-        return glyph_pictures::picture(key, [glyph = m_glyph, size, scale, color] {
-            QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(scale);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            drawGlyph(painter, QRect(QPoint(), size), glyph, color);
-            return image;
-        });
+        return glyph_pictures::picture(
+            key, [glyph = m_glyph, size, scale, color, outlined = m_outlined] {
+                QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(scale);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                drawGlyph(painter, QRect(QPoint(), size), glyph, color, outlined);
+                return image;
+            });
     }
 
-    QIconEngine *clone() const override { return new GlyphEngine(m_glyph, m_color); }
+    QIconEngine *clone() const override { return new GlyphEngine(m_glyph, m_color, m_outlined); }
 
 private:
     QColor colorFor(QIcon::Mode mode) const
@@ -197,6 +218,7 @@ private:
 
     QString m_glyph;
     QColor m_color;
+    bool m_outlined;
 };
 
 } // namespace
@@ -232,6 +254,11 @@ QFont font(qreal pixelSize)
 QIcon icon(const QString &name, const QColor &color)
 {
     return QIcon(new GlyphEngine(glyph(name), color));
+}
+
+QIcon outlinedIcon(const QString &name, const QColor &color)
+{
+    return QIcon(new GlyphEngine(glyph(name), color, true));
 }
 
 } // namespace icons

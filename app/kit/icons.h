@@ -22,5 +22,8 @@ QFont font(qreal pixelSize);
 
 // A QIcon that paints the glyph in `color` at whatever size it is asked for.
 QIcon icon(const QString &name, const QColor &color);
+// The same glyph drawn as its outline only, where a filled and an outlined form of one icon
+// stand for two different things side by side.
+QIcon outlinedIcon(const QString &name, const QColor &color);
 
 } // namespace icons

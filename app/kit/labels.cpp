@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 
 namespace {
 
@@ -41,9 +42,54 @@ int WrappedLabel::heightForWidth(int width) const
         m_heights.erase(m_heights.begin());
     }
     ++g_layouts;
-    const int height = QLabel::heightForWidth(width);
+    int height = QLabel::heightForWidth(width);
+    if (m_maxLines > 0) {
+        const int chrome = contentsMargins().top() + contentsMargins().bottom() + 2 * margin();
+        height = std::min(height, fontMetrics().lineSpacing() * m_maxLines + chrome);
+    }
     m_heights.emplace_back(width, height);
     return height;
+}
+
+void WrappedLabel::setMaxLines(int lines)
+{
+    m_maxLines = std::max(0, lines);
+    m_heights.clear();
+    updateGeometry();
+    update();
+}
+
+QStringList WrappedLabel::shownLines() const
+{
+    const QRect inside =
+        contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    return hud::fittedLines(text(), font(), inside.width(), m_maxLines > 0 ? m_maxLines : 1000);
+}
+
+void WrappedLabel::paintEvent(QPaintEvent *event)
+{
+    if (m_maxLines <= 0) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QStringList lines = shownLines();
+    if (lines.join(QLatin1Char(' ')).simplified() == text().simplified()) {
+        QLabel::paintEvent(event); // it fits: drawn as any label
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    const QRect inside =
+        contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+    const int step = fontMetrics().lineSpacing();
+    int top = inside.top();
+    for (const QString &line : lines) {
+        painter.drawText(
+            QRect(inside.left(), top, inside.width(), step),
+            QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignVCenter, line);
+        top += step;
+    }
 }
 
 int WrappedLabel::layoutsForTest()
@@ -100,6 +146,33 @@ void EmojiLabel::paintEvent(QPaintEvent *event)
 }
 
 namespace hud {
+
+QStringList fittedLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    maxLines = std::max(1, maxLines);
+    const QFontMetrics metrics(font);
+    if (width <= 0) {
+        return {metrics.elidedText(text, Qt::ElideRight, 0)};
+    }
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            // The last line takes the rest of the text and is cut where it no longer fits.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines.append(metrics.elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
 
 QLabel *plainLabel(HudText role, const QString &text, const QString &objectName)
 {

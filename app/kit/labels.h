@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMargins>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -23,11 +24,19 @@ public:
 
     int heightForWidth(int width) const override;
 
+    // At most `lines` lines (0: as many as the text needs); a longer text ends its last line
+    // with "…". text() stays whole.
+    void setMaxLines(int lines);
+    int maxLines() const { return m_maxLines; }
+    // The lines on screen at the label's width, the last one cut when the text is longer.
+    QStringList shownLines() const;
+
     // How many heights all wrapped labels laid out, for tests.
     static int layoutsForTest();
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // What the height depends on besides the width and the font.
@@ -46,6 +55,7 @@ private:
     static constexpr std::size_t kCachedWidths = 6;
     mutable Measured m_measured;
     mutable std::vector<std::pair<int, int>> m_heights; // width and height, newest last
+    int m_maxLines = 0;
 };
 
 // A one-line plain-text label drawn from its kept picture (emojiTextPicture) instead of being
@@ -68,6 +78,10 @@ private:
 
 // The small views every page builds its cards from, written once.
 namespace hud {
+
+// `text` broken into lines at word boundaries to fit `width` in `font`, at most `maxLines` of
+// them (at least one); when the text goes on, the last line ends with "…".
+QStringList fittedLines(const QString &text, const QFont &font, int width, int maxLines);
 
 // A label for translated or outside text: always plain text (never markup), wrapped, in one of
 // the look's text roles.

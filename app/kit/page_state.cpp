@@ -9,6 +9,7 @@ PageState::~PageState() = default;
 void PageState::reload()
 {
     if (m_reading) {
+        m_readAgain = true;
         return;
     }
     m_reading = true;
@@ -32,6 +33,10 @@ QCoro::Task<> PageState::runLoad()
     if (threw || m_status == PageStatus::Loading) {
         // A spinner that never ends helps no one; an error view offers "Try again".
         setFailed(genericError());
+    }
+    if (m_readAgain) {
+        m_readAgain = false;
+        reload();
     }
 }
 

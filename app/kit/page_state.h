@@ -24,8 +24,9 @@ public:
     // True while a read started by reload() runs.
     bool isReading() const { return m_reading; }
 
-    // Starts a new read: the status turns to Loading and load() runs. A press while a read
-    // runs does nothing, so "Try again" pressed twice reads once.
+    // Starts a new read: the status turns to Loading and load() runs. Asked while a read
+    // runs, it reads once more when that read ends (what it read may already be out of date);
+    // any number of such asks make that one read.
     void reload();
 
     void setLoading();
@@ -54,4 +55,5 @@ private:
     PageStatus m_status = PageStatus::Loading;
     QString m_errorText;
     bool m_reading = false;
+    bool m_readAgain = false;
 };

@@ -153,7 +153,7 @@ QWidget *adminAccessView()
     admin::setCannedReplies(&sample);
     auto *home = new AdminHome([] {});
     home->showTab(adminTabIndex(QStringLiteral("app-access")));
-    if (auto *tab = qobject_cast<admin::AppAccess *>(home->currentContent())) {
+    if (auto *tab = qobject_cast<admin::AppAccessTab *>(home->currentContent())) {
         tab->search(QStringLiteral("asha"));
     }
     return onStack(home);

@@ -14,12 +14,17 @@
 #include "platform/reply_reader.h"
 #include "services/admin_api.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace admin {
 
@@ -28,9 +33,40 @@ QString consoleTitle()
     return QStringLiteral("🛡️ ") + t(QStringLiteral("Admin control"));
 }
 
-QString dot()
+QString partSeparator()
 {
     return QStringLiteral(" · ");
+}
+
+QColor stateRed()
+{
+    return QColor(0xFF, 0x4D, 0x6D);
+}
+
+QColor stateGreen()
+{
+    return QColor(0x2B, 0xF0, 0xA0);
+}
+
+QColor stateAmber()
+{
+    return QColor(0xFF, 0xB2, 0x3F);
+}
+
+QString joinedParts(const QStringList &parts)
+{
+    QStringList kept;
+    for (const QString &part : parts) {
+        if (!part.trimmed().isEmpty()) {
+            kept.append(part);
+        }
+    }
+    return kept.join(partSeparator());
+}
+
+QString countedNoun(qint64 count, const QString &one, const QString &many)
+{
+    return QString::number(count) + QStringLiteral(" ") + (count == 1 ? one : many);
 }
 
 QString decimal(double number)
@@ -53,12 +89,12 @@ QString inr(double amount)
     return QStringLiteral("₹") + decimal(amount);
 }
 
-QString shown(const QString &serverText)
+QString translatedServerText(const QString &serverText)
 {
     return clientio::shownText(readableText(serverText, 400));
 }
 
-QList<QJsonObject> list(const QJsonObject &reply, const QString &key)
+QList<QJsonObject> objectsOf(const QJsonObject &reply, const QString &key)
 {
     const QJsonValue value = reply.value(key);
     if (value.isUndefined() || value.isNull()) {
@@ -100,7 +136,11 @@ QString segment(const QString &idOrSlug)
 
 QCoro::Task<bool> confirm(QWidget *from, QString title, QString body)
 {
-    co_return co_await dialogs::confirm(from, std::move(title), std::move(body));
+    // Every question of the console is about live accounts, stores or money: it opens on
+    // "Cancel", so that one Enter never confirms.
+    co_return co_await dialogs::confirm(from, std::move(title), std::move(body), &t,
+                                        QStringLiteral("Yes, do it"), QStringLiteral("Cancel"),
+                                        dialogs::Focus::No);
 }
 
 QCoro::Task<> act(QWidget *from, Action action, std::function<void()> onDone, QString fallback)
@@ -113,11 +153,13 @@ QCoro::Task<> act(QWidget *from, Action action, std::function<void()> onDone, QS
     try {
         const QJsonObject reply = co_await action();
         const QJsonValue message = reply.value(QStringLiteral("message"));
-        report =
-            message.isUndefined() || message.isNull() ? fallback : shown(reply::textForm(message));
+        report = message.isUndefined() || message.isNull()
+                     ? fallback
+                     : translatedServerText(reply::textForm(message));
         succeeded = true;
     } catch (const AdminError &error) {
-        report = shown(error.message);
+        report = translatedServerText(error.message);
+        noteRefusal(error);
     }
     if (window) {
         showNotice(window, report);
@@ -176,6 +218,20 @@ Action post(QString path, QJsonObject body)
 } // namespace admin
 
 namespace admin {
+
+SessionWatch &sessionWatch()
+{
+    static SessionWatch watch;
+    return watch;
+}
+
+void noteRefusal(const AdminError &error)
+{
+    if (error.statusCode == 401) {
+        emit sessionWatch().refused();
+    }
+}
+
 namespace {
 CannedReplies &canned()
 {
@@ -220,6 +276,7 @@ protected:
             if (self) {
                 setFailed(readableText(error.message, 400));
             }
+            admin::noteRefusal(error);
         }
     }
 
@@ -237,6 +294,12 @@ Loaded::Loaded(QString path, Builder builder, QWidget *parent)
     m_loader = new LoaderView(m_state, nullptr, nullptr, &clientio::shownText);
     column->addWidget(m_loader);
     connect(m_state, &PageState::changed, this, &Loaded::render);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        QWidget *content = m_loader->content();
+        if (now && content && (now == content || content->isAncestorOf(now))) {
+            m_lastFocus = now;
+        }
+    });
     m_state->reload();
 }
 
@@ -244,7 +307,63 @@ Loaded::~Loaded() = default;
 
 void Loaded::reload()
 {
+    m_place = placeNow();
     m_state->reload();
+}
+
+Loaded::Place Loaded::placeNow() const
+{
+    Place place;
+    QWidget *content = m_loader->content();
+    if (!content) {
+        return place;
+    }
+    if (auto *scroll = qobject_cast<QAbstractScrollArea *>(content)) {
+        place.scroll = scroll->verticalScrollBar()->value();
+    }
+    // The control last focused in the content: a question asked before the action has the
+    // focus meanwhile.
+    QWidget *focused = m_lastFocus;
+    if (focused && (focused == content || content->isAncestorOf(focused))) {
+        place.focusName = focused->objectName();
+        place.focusIndex = focused == content
+                               ? 0
+                               : content->findChildren<QWidget *>(place.focusName).indexOf(focused);
+        if (auto *list = qobject_cast<QAbstractItemView *>(focused)) {
+            place.row = list->currentIndex().row();
+        }
+    }
+    return place;
+}
+
+void Loaded::restore(const Place &place)
+{
+    QWidget *content = m_loader->content();
+    if (!content) {
+        return;
+    }
+    if (auto *scroll = qobject_cast<QAbstractScrollArea *>(content)) {
+        scroll->verticalScrollBar()->setValue(place.scroll);
+    }
+    if (place.focusIndex < 0) {
+        return;
+    }
+    QList<QWidget *> named = content->findChildren<QWidget *>(place.focusName);
+    if (content->objectName() == place.focusName) {
+        named.prepend(content);
+    }
+    if (named.isEmpty()) {
+        return;
+    }
+    // The control that took its place when the one before went (its row was removed).
+    QWidget *target = named.at(std::min(place.focusIndex, named.size() - 1));
+    if (auto *list = qobject_cast<QAbstractItemView *>(target); list && place.row >= 0) {
+        const int rows = list->model()->rowCount();
+        if (rows > 0) {
+            list->setCurrentIndex(list->model()->index(std::min(place.row, rows - 1), 0));
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 void Loaded::render()
@@ -268,11 +387,16 @@ void Loaded::render()
         return;
     }
     m_loader->setContent(admin::scrolled(content));
+    if (const std::optional<Place> place = std::exchange(m_place, std::nullopt)) {
+        // Once the new content is laid out, so that its scroll range is whole.
+        QTimer::singleShot(0, this, [this, where = *place] { restore(where); });
+    }
 }
 
 #include "kit/empty_state.h"
 #include "kit/hud_button.h"
 #include "kit/icons.h"
+#include "kit/labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -300,7 +424,7 @@ HudButton *liveButton(HudButton *button, const QString &english)
 
 QWidget *listRow(QWidget *leading, std::function<QString()> title,
                  std::function<QString()> subtitle, QWidget *trailing, int titleLines,
-                 int subtitleLines)
+                 int subtitleLines, bool subtitleWarns)
 {
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("admin-row"));
@@ -313,18 +437,19 @@ QWidget *listRow(QWidget *leading, std::function<QString()> title,
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     const auto wrapped = [](QLabel *label, int lines) {
-        if (lines > 1) {
-            // Longer texts are cut at the last line that fits.
-            label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
-        }
+        // A longer text ends its last line with "…".
+        static_cast<WrappedLabel *>(label)->setMaxLines(lines);
         return label;
     };
     texts->addWidget(wrapped(
         hud::liveLabel(HudText::SmallTitle, std::move(title), QStringLiteral("admin-row-title")),
         titleLines));
-    texts->addWidget(wrapped(hud::liveLabel(HudText::BodySmall, std::move(subtitle),
-                                            QStringLiteral("admin-row-subtitle")),
-                             subtitleLines));
+    QLabel *below = hud::liveLabel(HudText::BodySmall, std::move(subtitle),
+                                   QStringLiteral("admin-row-subtitle"));
+    if (subtitleWarns) {
+        hud::setErrorColor(below);
+    }
+    texts->addWidget(wrapped(below, subtitleLines));
     line->addLayout(texts, 1);
     if (trailing) {
         line->addWidget(trailing, 0, Qt::AlignVCenter);

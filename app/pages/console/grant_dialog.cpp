@@ -5,7 +5,6 @@
 #include "kit/hud_button.h"
 #include "kit/kit_text.h"
 #include "kit/labels.h"
-#include "kit/notice_host.h"
 #include "kit/retranslate.h"
 #include "kit/theme.h"
 #include "pages/console/blocks.h"
@@ -26,6 +25,9 @@
 namespace admin {
 
 namespace {
+
+// The longest grant the date picker can reach from today.
+constexpr int kMostDays = 3650;
 
 // A field under its label (and a hint line under it); the label names the field for assistive
 // tools and the hint describes it.
@@ -87,8 +89,16 @@ std::optional<QString> grantProblem(const GrantChoice &choice)
     if (discount < 1 || discount > 100) {
         return t(QStringLiteral("Discount must be from 1% to 100%."));
     }
-    if (wholeNumber(choice.days).value_or(0) < 1) {
+    const int days = wholeNumber(choice.days).value_or(0);
+    if (days < 1) {
         return t(QStringLiteral("Enter the number of days."));
+    }
+    if (days > kMostDays) {
+        return t(QStringLiteral("Give from 1 to 3650 days."));
+    }
+    // Free access to no feature at all would open nothing.
+    if (discount == 100 && !choice.wholeApp && choice.features.isEmpty()) {
+        return t(QStringLiteral("Choose at least one feature."));
     }
     return std::nullopt;
 }
@@ -232,8 +242,8 @@ void GrantForm::makeChips()
     m_chips.clear();
     for (const QJsonValue &entry : featuresOf(m_apps, m_choice.app)) {
         const QJsonObject feature = entry.toObject();
-        const QString id = field(feature, QStringLiteral("id"));
-        const QString label = field(feature, QStringLiteral("label"));
+        const QString id = textOf(feature, QStringLiteral("id"));
+        const QString label = textOf(feature, QStringLiteral("label"));
         auto *chip = new Chip({});
         chip->setObjectName(QStringLiteral("grant-feature"));
         chip->setProperty("feature", id);
@@ -291,11 +301,14 @@ QCoro::Task<std::optional<GrantChoice>> grantDialog(QWidget *from, QJsonObject c
     }
     auto *form = new GrantForm(std::move(apps), todayInIndia(services::clock().now()));
     QPointer<GrantForm> kept = form;
-    const bool yes = co_await dialogs::askWith(from,
-                                               t(QStringLiteral("Give discount / free access")) +
-                                                   QStringLiteral(" — ") +
-                                                   field(customer, QStringLiteral("name")),
-                                               form);
+    // A refused value keeps the dialog open with what was typed, its problem shown in it.
+    const dialogs::Check check = [kept]() -> std::optional<QString> {
+        return kept ? grantProblem(kept->choice()) : std::nullopt;
+    };
+    const QString title = t(QStringLiteral("Give discount / free access")) + QStringLiteral(" — ") +
+                          textOf(customer, QStringLiteral("name"));
+    const bool yes = co_await dialogs::askWith(from, title, form, &t, QStringLiteral("Save"),
+                                               QStringLiteral("Cancel"), check);
     if (!yes || !kept) {
         co_return std::nullopt;
     }
@@ -308,10 +321,6 @@ QCoro::Task<> giveAccess(QWidget *from, QJsonObject customer, QJsonObject apps,
     QPointer<QWidget> tab = from;
     const std::optional<GrantChoice> choice = co_await grantDialog(from, customer, std::move(apps));
     if (!choice || !tab) {
-        co_return;
-    }
-    if (const std::optional<QString> problem = grantProblem(*choice)) {
-        showNotice(hud::outerWindow(tab), *problem);
         co_return;
     }
     co_await act(tab,

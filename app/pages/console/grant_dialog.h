@@ -37,8 +37,9 @@ struct GrantChoice
 // A text that is a whole number (spaces around it allowed) within the int range; none else.
 std::optional<int> wholeNumber(const QString &text);
 
-// What stops the grant from being sent, translated, judging the discount first; none when it
-// can be sent.
+// What stops the grant from being sent, translated, judging the discount first, then the days
+// (1 to 3650), then the chosen features (at least one for free access to chosen features);
+// none when it can be sent.
 std::optional<QString> grantProblem(const GrantChoice &choice);
 
 // The request body for the customer whose "id" is `customerId` (sent as it came).
@@ -92,13 +93,13 @@ private:
     QLabel *m_discountNote;
 };
 
-// Opens the dialog for `customer`; what it holds when "Save" closed it, none otherwise. With
-// no app to offer it does not open.
+// Opens the dialog for `customer`; what it holds when "Save" closed it, none otherwise. "Save"
+// closes it only when grantProblem finds nothing; else the dialog shows the problem and keeps
+// what was typed. With no app to offer it does not open.
 QCoro::Task<std::optional<GrantChoice>> grantDialog(QWidget *from, QJsonObject customer,
                                                     QJsonObject apps);
 
-// The dialog, then the checks of what was entered (reported at the foot of the window, nothing
-// sent), then the grant request through `act`, which reloads the tab when it succeeds.
+// The dialog, then the grant request through `act`, which reloads the tab when it succeeds.
 QCoro::Task<> giveAccess(QWidget *from, QJsonObject customer, QJsonObject apps,
                          std::function<void()> reload);
 

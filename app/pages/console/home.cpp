@@ -29,7 +29,7 @@ const QList<AdminTab> &adminTabs()
         {QStringLiteral("overview"), QStringLiteral("Overview"), QStringLiteral("dashboard"),
          &admin::overviewTab},
         {QStringLiteral("chairman"), QStringLiteral("Chairman"),
-         QStringLiteral("workspace_premium"), &admin::chairmanTab},
+         QStringLiteral("workspace_premium"), &admin::chairmanTab, true},
         {QStringLiteral("approvals"), QStringLiteral("Approvals"), QStringLiteral("how_to_reg"),
          &admin::approvalsTab},
         {QStringLiteral("people"), QStringLiteral("People"), QStringLiteral("group"),
@@ -89,7 +89,28 @@ AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
+    makeTitleActions();
 
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    makeTabRow();
+    column->addWidget(m_tabRow);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("admin-tab-body"));
+    m_body = new QVBoxLayout(holder);
+    m_body->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(holder, 1);
+    m_frame->setScrolling(false);
+    m_frame->setBody(body);
+
+    makeTabKeys();
+    showTab(0);
+}
+
+void AdminHome::makeTitleActions()
+{
     retranslate::bind(m_website, [this] {
         const QString name = t(QStringLiteral("Open the full admin website"));
         m_website->setToolTip(name);
@@ -112,12 +133,31 @@ AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
     });
     m_frame->addAction(m_website);
     m_frame->addAction(m_signOut);
+}
 
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+QToolButton *AdminHome::tabButton(const AdminTab &tab)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(QStringLiteral("admin-tab-") + tab.key);
+    button->setCheckable(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(tab.outlined ? icons::outlinedIcon(tab.icon, hud::palette().text)
+                                 : icons::icon(tab.icon, hud::palette().text));
+    button->setIconSize(QSize(18, 18));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setMinimumWidth(84);
+    button->installEventFilter(this);
+    const QString label = tab.label;
+    retranslate::bind(button, [button, label] {
+        button->setText(t(label));
+        button->setAccessibleName(t(label));
+    });
+    return button;
+}
 
+void AdminHome::makeTabRow()
+{
     auto *row = new QWidget;
     row->setObjectName(QStringLiteral("admin-tab-row"));
     auto *line = new QHBoxLayout(row);
@@ -126,22 +166,7 @@ AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
     m_group->setExclusive(true);
     const QList<AdminTab> &tabs = adminTabs();
     for (int i = 0; i < tabs.size(); ++i) {
-        const AdminTab &tab = tabs.at(i);
-        auto *button = new QToolButton;
-        button->setObjectName(QStringLiteral("admin-tab-") + tab.key);
-        button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(icons::icon(tab.icon, hud::palette().text));
-        button->setIconSize(QSize(18, 18));
-        button->setCursor(Qt::PointingHandCursor);
-        button->setFocusPolicy(Qt::StrongFocus);
-        button->setMinimumWidth(84);
-        button->installEventFilter(this);
-        const QString label = tab.label;
-        retranslate::bind(button, [button, label] {
-            button->setText(t(label));
-            button->setAccessibleName(t(label));
-        });
+        QToolButton *button = tabButton(tabs.at(i));
         m_group->addButton(button, i);
         m_buttons.append(button);
         line->addWidget(button);
@@ -160,35 +185,31 @@ AdminHome::AdminHome(std::function<void()> onSignOut, QWidget *parent)
     m_tabRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_tabRow->setFixedHeight(row->sizeHint().height() + 14);
     m_tabRow->viewport()->setAutoFillBackground(false);
-    column->addWidget(m_tabRow);
+}
 
-    auto *holder = new QWidget;
-    holder->setObjectName(QStringLiteral("admin-tab-body"));
-    m_body = new QVBoxLayout(holder);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(holder, 1);
-
-    m_frame->setScrolling(false);
-    m_frame->setBody(body);
-
+void AdminHome::makeTabKeys()
+{
     // Window-wide, as the page stack's back: inside the zoom view the keyboard focus belongs
     // to the view, and a window shortcut is the one kind matched through it. A hidden console
     // (another page on top) matches none.
-    auto *next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-    next->setContext(Qt::WindowShortcut);
-    connect(next, &QShortcut::activated, this,
-            [this] { showTab((m_current + 1) % int(m_buttons.size())); });
-    auto *previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
-    previous->setContext(Qt::WindowShortcut);
-    auto back = [this] {
-        showTab((m_current + int(m_buttons.size()) - 1) % int(m_buttons.size()));
+    const auto shortcut = [this](const QKeySequence &keys, int step) {
+        auto *keysShortcut = new QShortcut(keys, this);
+        keysShortcut->setContext(Qt::WindowShortcut);
+        connect(keysShortcut, &QShortcut::activated, this, [this, step] {
+            const int count = int(m_buttons.size());
+            focusTab((m_current + step + count) % count);
+        });
     };
-    connect(previous, &QShortcut::activated, this, back);
-    auto *previous2 = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Backtab), this);
-    previous2->setContext(Qt::WindowShortcut);
-    connect(previous2, &QShortcut::activated, this, back);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Backtab), -1);
+}
 
-    showTab(0);
+void AdminHome::focusTab(int index)
+{
+    showTab(index);
+    // The focus goes with the tab: the next Tab lands in it, not on the old tab's button.
+    m_buttons.at(m_current)->setFocus(Qt::TabFocusReason);
 }
 
 AdminHome::~AdminHome() = default;
@@ -219,8 +240,7 @@ bool AdminHome::eventFilter(QObject *watched, QEvent *event)
         if (at >= 0 && (key == Qt::Key_Left || key == Qt::Key_Right)) {
             const int count = int(m_buttons.size());
             const int to = (at + (key == Qt::Key_Right ? 1 : count - 1)) % count;
-            showTab(to);
-            m_buttons.at(to)->setFocus(Qt::TabFocusReason);
+            focusTab(to);
             return true;
         }
     }

@@ -19,6 +19,8 @@ struct AdminTab
     QString label;
     QString icon;
     std::function<QWidget *()> make;
+    // Drawn as its outline: the Chairman's premium badge beside App access's filled one.
+    bool outlined = false;
 };
 
 // The console's tabs in the order of the tab row.
@@ -28,7 +30,7 @@ int adminTabIndex(const QString &key);
 
 // The console: a title bar with the admin website and sign-out, a scrolling row of tabs (icon
 // over label) and the chosen tab's content. Ctrl+Tab and Ctrl+Shift+Tab go to the next and
-// previous tab; on the tab row the arrow keys do.
+// previous tab, and the focus goes to the tab's button; on the tab row the arrow keys do.
 class AdminHome final : public QWidget
 {
     Q_OBJECT
@@ -48,6 +50,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeTitleActions();
+    QToolButton *tabButton(const AdminTab &tab);
+    void makeTabRow();
+    void makeTabKeys();
+    // Shows the tab and puts the focus on its button.
+    void focusTab(int index);
+
     std::function<void()> m_onSignOut;
     PageFrame *m_frame;
     QToolButton *m_website;

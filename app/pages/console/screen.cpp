@@ -1,5 +1,6 @@
 #include "pages/console/screen.h"
 
+#include "pages/console/blocks.h"
 #include "pages/console/home.h"
 #include "pages/console/sign_in.h"
 #include "services/admin_api.h"
@@ -12,6 +13,12 @@ AdminScreen::AdminScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("admin-screen"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    connect(&admin::sessionWatch(), &admin::SessionWatch::refused, this, [this] {
+        if (m_home) {
+            adminApi().signOut();
+            choose();
+        }
+    });
     choose();
 }
 

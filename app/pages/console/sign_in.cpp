@@ -21,8 +21,6 @@
 
 namespace {
 
-const QColor kAmber(0xFF, 0xB2, 0x3F);
-
 QLabel *centredText(const QString &name, HudText role, const QString &english)
 {
     QLabel *label = hud::liveLabel(
@@ -75,7 +73,7 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
 
-    auto *panel = new HudPanel(kAmber, 0.6, 24);
+    auto *panel = new HudPanel(admin::stateAmber(), 0.6, 24);
     m_panel = panel;
     panel->setObjectName(QStringLiteral("admin-sign-in-panel"));
     panel->setMaximumWidth(440);
@@ -85,8 +83,9 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
     auto *column = new QVBoxLayout(panel);
     column->setSpacing(12);
 
-    GlowLabel *shield = GlowLabel::icon(QStringLiteral("admin_panel_settings"), 48, kAmber,
-                                        HudShadow{hud::alpha(kAmber, 0.6), 16, 0, {}});
+    GlowLabel *shield =
+        GlowLabel::icon(QStringLiteral("admin_panel_settings"), 48, admin::stateAmber(),
+                        HudShadow{hud::alpha(admin::stateAmber(), 0.6), 16, 0, {}});
     shield->setAlignment(Qt::AlignCenter);
     column->addWidget(shield, 0, Qt::AlignHCenter);
     QLabel *heading = centredText(QStringLiteral("admin-heading"), HudText::LargeTitle,
@@ -98,7 +97,7 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
                                    "refused.")));
 
     // The error may be a status text: shownText keeps its number in the translation.
-    m_form = new HudForm(nullptr, &admin::shown);
+    m_form = new HudForm(nullptr, &admin::translatedServerText);
     m_user = m_form->addLineEdit(QStringLiteral("admin-user"), QStringLiteral("Username"));
     m_user->setMaxLength(200);
     hud::addFieldIcon(m_user, QStringLiteral("person"));
@@ -140,6 +139,19 @@ AdminSignIn::AdminSignIn(std::function<void()> onDone, QWidget *parent)
 }
 
 AdminSignIn::~AdminSignIn() = default;
+
+void AdminSignIn::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Whenever the form appears (the page opened, or after signing out) typing goes into its
+    // first field at once.
+    QTimer::singleShot(0, this, [this] {
+        QLineEdit *first = m_state->mfaToken() ? m_code : m_user;
+        if (first->isVisible() && !first->hasFocus()) {
+            first->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
 
 void AdminSignIn::submit()
 {

@@ -62,6 +62,9 @@ public:
     hud::RevealButton *eyeButton() const { return m_eye; }
     QWidget *panel() const { return m_panel; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void submit();
     void render();

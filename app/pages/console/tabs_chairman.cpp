@@ -20,6 +20,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,14 +28,6 @@
 namespace admin {
 
 namespace {
-
-const QString kFreeApps = QStringLiteral("Free apps");
-
-// A label the server names in English, in the language.
-QString label(const QJsonObject &object, const QString &name)
-{
-    return t(field(object, name));
-}
 
 QFrame *card(const QString &name, QVBoxLayout **column)
 {
@@ -81,7 +74,7 @@ QCoro::Task<> noteThenAct(QWidget *from, QString title, QString hint, bool requi
 {
     QPointer<QWidget> tab = from;
     const std::optional<QString> typed =
-        co_await note(from, std::move(title), std::move(hint), required);
+        co_await askNote(from, std::move(title), std::move(hint), required);
     if (!typed || !tab) {
         co_return;
     }
@@ -113,7 +106,7 @@ QWidget *requestCard(const QJsonObject &request, const Reload &reload)
 {
     QVBoxLayout *column = nullptr;
     QFrame *box = card(QStringLiteral("admin-request"), &column);
-    const QString title = field(request, QStringLiteral("title"));
+    const QString title = textOf(request, QStringLiteral("title"));
     column->addWidget(hud::liveLabel(
         HudText::SmallTitle, [title] { return title; }, QStringLiteral("admin-request-title")));
     column->addWidget(hud::liveLabel(
@@ -122,7 +115,7 @@ QWidget *requestCard(const QJsonObject &request, const Reload &reload)
     column->addWidget(hud::liveLabel(
         HudText::BodySmall, [request] { return askedLine(request); },
         QStringLiteral("admin-request-by")));
-    const QString detail = field(request, QStringLiteral("detail"));
+    const QString detail = textOf(request, QStringLiteral("detail"));
     if (!detail.isEmpty()) {
         column->addSpacing(4);
         column->addWidget(hud::liveLabel(
@@ -141,15 +134,14 @@ QWidget *requestCard(const QJsonObject &request, const Reload &reload)
     auto *buttons = new QWidget;
     auto *flow = new FlowLayout(buttons, 8, 4);
     const QString path = QStringLiteral("/chairman/requests/") +
-                         segment(field(request, QStringLiteral("id"))) + QStringLiteral("/");
+                         segment(textOf(request, QStringLiteral("id"))) + QStringLiteral("/");
     for (const Decision &decision : decisions) {
         auto *button = liveButton(new HudButton(QString(), decision.kind), decision.label);
         button->setObjectName(QStringLiteral("admin-decide-") + decision.action);
         // Every card has the same three buttons: the request's title tells them apart.
         button->setAccessibleDescription(title);
         if (decision.action == QLatin1String("reject")) {
-            button->setStyleSheet(
-                QStringLiteral("color: %1;").arg(hud::color(HudColor::Red).name()));
+            button->setStyleSheet(QStringLiteral("color: %1;").arg(stateRed().name()));
         }
         QObject::connect(button, &QPushButton::clicked, box, [box, decision, path, reload] {
             const QString hint =
@@ -188,24 +180,22 @@ QToolButton *rowButton(const QString &name, const QString &icon, const QColor &c
 
 QWidget *renewalCard(const QJsonObject &renewal, const Reload &reload)
 {
-    const QString title = field(renewal, QStringLiteral("title"));
+    const QString title = textOf(renewal, QStringLiteral("title"));
     const QString path = QStringLiteral("/chairman/expenses/") +
-                         segment(field(renewal, QStringLiteral("id"))) + QStringLiteral("/");
+                         segment(textOf(renewal, QStringLiteral("id"))) + QStringLiteral("/");
     auto *ends = new QWidget;
     auto *line = new QHBoxLayout(ends);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(4);
     QToolButton *renew = rowButton(QStringLiteral("admin-renew"), QStringLiteral("check_circle"),
                                    hud::palette().accent, QStringLiteral("Paid — renew"), title);
-    QToolButton *stop = rowButton(QStringLiteral("admin-stop"), QStringLiteral("block"),
-                                  hud::color(HudColor::Red), QStringLiteral("Stop it"), title);
+    QToolButton *stop = rowButton(QStringLiteral("admin-stop"), QStringLiteral("block"), stateRed(),
+                                  QStringLiteral("Stop it"), title);
     line->addWidget(renew);
     line->addWidget(stop);
     QWidget *row = listRow(
-        nullptr, [title] { return title; }, [renewal] { return renewalLine(renewal); }, ends);
-    if (reply::isTrue(renewal.value(QStringLiteral("late")))) {
-        hud::setErrorColor(row->findChild<QLabel *>(QStringLiteral("admin-row-subtitle")));
-    }
+        nullptr, [title] { return title; }, [renewal] { return renewalLine(renewal); }, ends, 1, 1,
+        reply::isTrue(renewal.value(QStringLiteral("late"))));
     QObject::connect(renew, &QToolButton::clicked, row, [row, path, reload] {
         startAct(row, post(path + QStringLiteral("renew"), {}), reload,
                  t(QStringLiteral("Renewal recorded")));
@@ -229,7 +219,7 @@ QWidget *readyCard(const QJsonObject &service, const Reload &reload)
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
-    const QString name = field(service, QStringLiteral("name"));
+    const QString name = textOf(service, QStringLiteral("name"));
     line->addWidget(
         hud::liveLabel(
             HudText::SmallTitle, [name] { return name; }, QStringLiteral("admin-ready-name")),
@@ -239,7 +229,7 @@ QWidget *readyCard(const QJsonObject &service, const Reload &reload)
             liveButton(hud::filledButton(QString()), QStringLiteral("Switch on — put on sale"));
         on->setObjectName(QStringLiteral("admin-switch-on"));
         on->setAccessibleDescription(name);
-        const QString key = field(service, QStringLiteral("key"));
+        const QString key = textOf(service, QStringLiteral("key"));
         QObject::connect(on, &QPushButton::clicked, row, [row, key, reload] {
             startAct(row, switchTo(key, true), reload, t(QStringLiteral("On sale")));
         });
@@ -248,28 +238,83 @@ QWidget *readyCard(const QJsonObject &service, const Reload &reload)
     return rowCard(QStringLiteral("admin-ready"), row);
 }
 
-QWidget *serviceCard(const QJsonObject &service, const QString &standard, const Reload &reload)
+// Enter or Space on a switch that would take a service off sale asks first: a key pressed
+// while working down the list must not stop a sale on its own. The mouse acts at once.
+class AskBeforeOffSale final : public QObject
 {
-    const QString name = field(service, QStringLiteral("name"));
-    const QString key = field(service, QStringLiteral("key"));
+public:
+    AskBeforeOffSale(QAbstractButton *toggle, std::function<void()> byKey)
+        : QObject(toggle), m_byKey(std::move(byKey))
+    {
+        toggle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) {
+            return false;
+        }
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool press = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                           key->key() == Qt::Key_Enter;
+        if (!press || key->modifiers() != Qt::NoModifier) {
+            return false;
+        }
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+            m_byKey();
+        }
+        return true;
+    }
+
+private:
+    std::function<void()> m_byKey;
+};
+
+QWidget *saleSwitch(const QJsonObject &service, const Reload &reload)
+{
+    const QString name = textOf(service, QStringLiteral("name"));
+    const QString key = textOf(service, QStringLiteral("key"));
+    const bool on = reply::isTrue(service.value(QStringLiteral("on")));
+    auto *toggle = new HudSwitch;
+    toggle->setObjectName(QStringLiteral("admin-service-switch"));
+    toggle->setChecked(on);
+    toggle->setEnabled(canSwitch(service));
+    retranslate::bind(toggle, [toggle, name] {
+        toggle->setToolTip(t(QStringLiteral("On sale")));
+        toggle->setAccessibleName(t(QStringLiteral("On sale")) + QStringLiteral(": ") + name);
+    });
+    const auto report = [on] {
+        return on ? t(QStringLiteral("Taken off sale")) : t(QStringLiteral("On sale"));
+    };
+    QObject::connect(toggle, &QAbstractButton::clicked, toggle, [toggle, key, on, reload, report] {
+        // It shows what the platform holds: the reload brings the change, or not.
+        toggle->setChecked(on);
+        startAct(toggle, switchTo(key, !on), reload, report());
+    });
+    new AskBeforeOffSale(toggle, [toggle, name, key, on, reload, report] {
+        if (!toggle->isEnabled()) {
+            return;
+        }
+        if (on) {
+            startConfirmThenAct(toggle, t(QStringLiteral("Take this off sale?")), name,
+                                switchTo(key, false), reload, report());
+        } else {
+            startAct(toggle, switchTo(key, true), reload, report());
+        }
+    });
+    return toggle;
+}
+
+QWidget *serviceCard(const QJsonObject &service, const std::optional<QString> &standard,
+                     const Reload &reload)
+{
+    const QString name = textOf(service, QStringLiteral("name"));
+    const QString key = textOf(service, QStringLiteral("key"));
     const bool on = reply::isTrue(service.value(QStringLiteral("on")));
     QWidget *end = nullptr;
     if (reply::isTrue(service.value(QStringLiteral("switch")))) {
-        auto *toggle = new HudSwitch;
-        toggle->setObjectName(QStringLiteral("admin-service-switch"));
-        toggle->setChecked(on);
-        toggle->setEnabled(canSwitch(service));
-        retranslate::bind(toggle, [toggle, name] {
-            toggle->setToolTip(t(QStringLiteral("On sale")));
-            toggle->setAccessibleName(t(QStringLiteral("On sale")) + QStringLiteral(": ") + name);
-        });
-        QObject::connect(toggle, &QAbstractButton::clicked, toggle, [toggle, key, on, reload] {
-            // It shows what the platform holds: the reload brings the change, or not.
-            toggle->setChecked(on);
-            startAct(toggle, switchTo(key, !on), reload,
-                     on ? t(QStringLiteral("Taken off sale")) : t(QStringLiteral("On sale")));
-        });
-        end = toggle;
+        end = saleSwitch(service, reload);
     } else {
         end = hud::liveLabel(
             HudText::BodySmall,
@@ -282,11 +327,13 @@ QWidget *serviceCard(const QJsonObject &service, const QString &standard, const 
     box->setProperty("key", key);
     if (!isFreeApp(service)) {
         // Press and hold (or Enter, or the menu key) sets the commission.
-        longpress::attach(box, [box, key, standard, reload] {
+        longpress::attach(box, [box, name, key, standard, reload] {
+            // Without a standard rate from the server there is no rate to hint at.
+            const QString hint = standard ? t(QStringLiteral("Standard affiliate commission")) +
+                                                QStringLiteral(": ") + *standard
+                                          : QString();
             startNoteThenAct(
-                box, t(QStringLiteral("Affiliate commission")),
-                t(QStringLiteral("Standard affiliate commission")) + QStringLiteral(": ") +
-                    standard,
+                box, t(QStringLiteral("Affiliate commission")) + QStringLiteral(" — ") + name, hint,
                 false,
                 [key](const QString &pct) {
                     return post(QStringLiteral("/chairman/services/commission"),
@@ -317,113 +364,8 @@ int upToThreeColumns(int width)
 
 } // namespace
 
-QString requestCost(const QJsonObject &request)
-{
-    QString text = inr(numberField(request, QStringLiteral("cost_once")).value_or(0));
-    const double monthly = numberField(request, QStringLiteral("cost_monthly")).value_or(0);
-    if (monthly > 0) {
-        text +=
-            QStringLiteral(" + ") + inr(monthly) + QStringLiteral("/") + t(QStringLiteral("month"));
-    }
-    return text;
-}
-
-QString percent(const QJsonValue &rate)
-{
-    return decimal(rate.isDouble() ? rate.toDouble() : 0.0) + QStringLiteral("%");
-}
-
-bool isFreeApp(const QJsonObject &service)
-{
-    return service.value(QStringLiteral("group")).toString() == kFreeApps;
-}
-
-bool canSwitch(const QJsonObject &service)
-{
-    return reply::isTrue(service.value(QStringLiteral("on"))) ||
-           service.value(QStringLiteral("stage")).toString() != QLatin1String("development");
-}
-
-QList<std::pair<QString, QList<QJsonObject>>> serviceGroups(const QList<QJsonObject> &services)
-{
-    QList<std::pair<QString, QList<QJsonObject>>> groups;
-    for (const QJsonObject &service : services) {
-        const QString group = field(service, QStringLiteral("group"));
-        auto found = std::find_if(groups.begin(), groups.end(),
-                                  [&group](const auto &entry) { return entry.first == group; });
-        if (found == groups.end()) {
-            groups.append({group, {service}});
-        } else {
-            found->second.append(service);
-        }
-    }
-    return groups;
-}
-
-QString requestLine(const QJsonObject &request)
-{
-    QString text = requestCost(request) + dot() + label(request, QStringLiteral("kind"));
-    const QString vendor = field(request, QStringLiteral("vendor"));
-    if (!vendor.isEmpty()) {
-        text += dot() + vendor;
-    }
-    return text;
-}
-
-QString askedLine(const QJsonObject &request)
-{
-    return t(QStringLiteral("asked by")) + QStringLiteral(" ") +
-           field(request, QStringLiteral("by")) + dot() + field(request, QStringLiteral("at"));
-}
-
-QString serviceLine(const QJsonObject &service)
-{
-    QStringList parts;
-    if (const std::optional<double> price = numberField(service, QStringLiteral("price"))) {
-        parts << (*price == 0
-                      ? t(QStringLiteral("free"))
-                      : inr(*price) + QStringLiteral(" ") + label(service, QStringLiteral("unit")));
-    }
-    if (service.contains(QStringLiteral("users")) &&
-        !service.value(QStringLiteral("users")).isNull()) {
-        parts << t(QStringLiteral("Users")) + QStringLiteral(": ") +
-                     field(service, QStringLiteral("users"));
-    }
-    const QString stageLabel = label(service, QStringLiteral("stage_label"));
-    if (service.value(QStringLiteral("stage")).toString() != QLatin1String("live") &&
-        !stageLabel.isEmpty()) {
-        parts << stageLabel;
-    }
-    if (!isFreeApp(service)) {
-        parts << t(QStringLiteral("Affiliate commission")) + QStringLiteral(": ") +
-                     percent(service.value(QStringLiteral("rate_pct")));
-    }
-    return parts.join(dot());
-}
-
-QString renewalLine(const QJsonObject &renewal)
-{
-    return inr(numberField(renewal, QStringLiteral("amount")).value_or(0)) + dot() +
-           t(QStringLiteral("due")) + QStringLiteral(" ") + field(renewal, QStringLiteral("due"));
-}
-
-QString decidedLine(const QJsonObject &request)
-{
-    QString text = requestCost(request) + dot() + label(request, QStringLiteral("status_label"));
-    const QString said = field(request, QStringLiteral("note"));
-    if (!said.isEmpty()) {
-        text += dot() + QStringLiteral("“") + said + QStringLiteral("”");
-    }
-    return text;
-}
-
-QString logLine(const QJsonObject &entry)
-{
-    return label(entry, QStringLiteral("kind")) + dot() + field(entry, QStringLiteral("by")) +
-           dot() + field(entry, QStringLiteral("at"));
-}
-
-QCoro::Task<std::optional<QString>> note(QWidget *from, QString title, QString hint, bool required)
+QCoro::Task<std::optional<QString>> askNote(QWidget *from, QString title, QString hint,
+                                            bool required)
 {
     // Built before the wait: a temporary inside a co_await expression is not safe with GCC 12.
     const QString shownHint = hint.isEmpty() ? t(QStringLiteral("Your note")) : hint;
@@ -439,22 +381,11 @@ QCoro::Task<std::optional<QString>> note(QWidget *from, QString title, QString h
     co_return text;
 }
 
-QWidget *chairmanView(const QJsonObject &reply, Reload reload)
+namespace {
+
+// The note above everything and the three spending figures.
+void addSpending(QVBoxLayout *column, const QJsonObject &expenses)
 {
-    const QJsonObject expenses = reply::objectOrEmpty(reply.value(QStringLiteral("expenses")));
-    const QList<QJsonObject> pending = list(reply, QStringLiteral("pending"));
-    const QList<QJsonObject> due = list(reply, QStringLiteral("due"));
-    const QList<QJsonObject> services = list(reply, QStringLiteral("services"));
-    const QList<QJsonObject> recent = list(reply, QStringLiteral("recent"));
-    const QList<QJsonObject> log = list(reply, QStringLiteral("log"));
-    const QString standard = percent(reply.value(QStringLiteral("standard_pct")));
-
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("admin-chairman"));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(0);
-
     column->addWidget(smallText(QStringLiteral(
         "The Admin does technical work on his own when it costs nothing. Anything that costs "
         "money waits here for your decision. When he finishes approved work, its cost goes into "
@@ -472,7 +403,10 @@ QWidget *chairmanView(const QJsonObject &reply, Reload reload)
     cards->gridLayout()->setColumnRule(&upToThreeColumns);
     column->addWidget(cards);
     column->addSpacing(12);
+}
 
+QWidget *waitingSection(const QList<QJsonObject> &pending, const Reload &reload)
+{
     QList<QWidget *> waiting;
     if (pending.isEmpty()) {
         waiting.append(
@@ -482,40 +416,52 @@ QWidget *chairmanView(const QJsonObject &reply, Reload reload)
         waiting.append(requestCard(request, reload));
     }
     const qsizetype waitingCount = pending.size();
-    column->addWidget(section(
+    return section(
         [waitingCount] {
             return counted(QStringLiteral("🧰 "), QStringLiteral("Waiting for your decision"),
                            waitingCount);
         },
-        spaced(waiting)));
+        spaced(waiting));
+}
 
-    if (!due.isEmpty()) {
-        QList<QWidget *> renewals;
-        for (const QJsonObject &renewal : due) {
-            renewals.append(renewalCard(renewal, reload));
-        }
-        column->addWidget(section(
-            [] {
-                return QStringLiteral("⏰ ") + t(QStringLiteral("Renewals due in the next 14 days"));
-            },
-            spaced(renewals)));
+// None when nothing is due.
+QWidget *renewalsSection(const QList<QJsonObject> &due, const Reload &reload)
+{
+    if (due.isEmpty()) {
+        return nullptr;
     }
+    QList<QWidget *> renewals;
+    for (const QJsonObject &renewal : due) {
+        renewals.append(renewalCard(renewal, reload));
+    }
+    return section(
+        [] { return QStringLiteral("⏰ ") + t(QStringLiteral("Renewals due in the next 14 days")); },
+        spaced(renewals));
+}
 
+// None when no service is ready.
+QWidget *readySection(const QList<QJsonObject> &services, const Reload &reload)
+{
     QList<QWidget *> ready;
     for (const QJsonObject &service : services) {
         if (service.value(QStringLiteral("stage")).toString() == QLatin1String("ready")) {
             ready.append(readyCard(service, reload));
         }
     }
-    if (!ready.isEmpty()) {
-        column->addWidget(section(
-            [] {
-                return QStringLiteral("🚦 ") +
-                       t(QStringLiteral("Ready — waiting for you to switch on"));
-            },
-            spaced(ready)));
+    if (ready.isEmpty()) {
+        return nullptr;
     }
+    return section(
+        [] {
+            return QStringLiteral("🚦 ") + t(QStringLiteral("Ready — waiting for you to switch on"));
+        },
+        spaced(ready));
+}
 
+// The catalogue's heading and note, a section per group, and how to set a commission.
+void addCatalogue(QVBoxLayout *column, const QList<QJsonObject> &services,
+                  const std::optional<QString> &standard, const Reload &reload)
+{
     QLabel *catalogue = hud::liveLabel(
         HudText::MediumTitle,
         [] { return QStringLiteral("🧭 ") + t(QStringLiteral("Services catalogue")); },
@@ -537,30 +483,67 @@ QWidget *chairmanView(const QJsonObject &reply, Reload reload)
     column->addWidget(smallText(QStringLiteral(
         "Press and hold a service to set its affiliate commission (empty = the standard rate).")));
     column->addSpacing(16);
+}
 
-    if (!recent.isEmpty()) {
-        QList<QWidget *> rows;
-        for (const QJsonObject &request : recent) {
-            rows.append(plainRow(field(request, QStringLiteral("title")),
-                                 [request] { return decidedLine(request); }));
-        }
-        column->addWidget(section([] { return t(QStringLiteral("Decided before")); }, rows));
+// None when nothing was decided before.
+QWidget *decidedSection(const QList<QJsonObject> &recent)
+{
+    if (recent.isEmpty()) {
+        return nullptr;
     }
+    QList<QWidget *> rows;
+    for (const QJsonObject &request : recent) {
+        rows.append(plainRow(textOf(request, QStringLiteral("title")),
+                             [request] { return decidedLine(request); }));
+    }
+    return section([] { return t(QStringLiteral("Decided before")); }, rows);
+}
 
+QWidget *logSection(const QList<QJsonObject> &log)
+{
     QList<QWidget *> written;
     if (log.isEmpty()) {
         written.append(smallText(QStringLiteral("Nothing written yet.")));
     }
     for (const QJsonObject &entry : log) {
         written.append(
-            plainRow(field(entry, QStringLiteral("title")), [entry] { return logLine(entry); }));
+            plainRow(textOf(entry, QStringLiteral("title")), [entry] { return logLine(entry); }));
     }
-    column->addWidget(section(
+    return section(
         [] {
             return QStringLiteral("📝 ") +
                    t(QStringLiteral("Technical log — what the Admin did at no cost"));
         },
-        written));
+        written);
+}
+
+} // namespace
+
+QWidget *chairmanView(const QJsonObject &reply, Reload reload)
+{
+    const QList<QJsonObject> pending = objectsOf(reply, QStringLiteral("pending"));
+    const QList<QJsonObject> due = objectsOf(reply, QStringLiteral("due"));
+    const QList<QJsonObject> services = objectsOf(reply, QStringLiteral("services"));
+    const QList<QJsonObject> recent = objectsOf(reply, QStringLiteral("recent"));
+    const QList<QJsonObject> log = objectsOf(reply, QStringLiteral("log"));
+
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("admin-chairman"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(0);
+    const auto add = [column](QWidget *block) {
+        if (block) {
+            column->addWidget(block);
+        }
+    };
+    addSpending(column, reply::objectOrEmpty(reply.value(QStringLiteral("expenses"))));
+    add(waitingSection(pending, reload));
+    add(renewalsSection(due, reload));
+    add(readySection(services, reload));
+    addCatalogue(column, services, standardRate(reply), reload);
+    add(decidedSection(recent));
+    add(logSection(log));
     column->addStretch(1);
     return view;
 }

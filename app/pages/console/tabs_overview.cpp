@@ -22,11 +22,11 @@ std::optional<QColor> accentColor(Accent accent)
 {
     switch (accent) {
     case Accent::Amber:
-        return hud::color(HudColor::Amber);
+        return stateAmber();
     case Accent::Red:
-        return hud::color(HudColor::Red);
+        return stateRed();
     case Accent::Green:
-        return hud::color(HudColor::Green);
+        return stateGreen();
     case Accent::None:
         break;
     }
@@ -44,6 +44,8 @@ StatCard *statCard(const OverviewCard &entry)
     auto *card =
         new StatCard(t(entry.label), entry.value, entry.icon, caption(), accentColor(entry.accent));
     card->setObjectName(QStringLiteral("admin-stat"));
+    // A long label ("Messages held in the Outbox") wraps onto a second line before it is cut.
+    card->labelView()->setMaxLines(2);
     card->setProperty("labelKey", entry.label);
     card->setProperty("accent", static_cast<int>(entry.accent));
     retranslate::bind(card, [card, entry, caption] {

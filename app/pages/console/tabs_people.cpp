@@ -30,21 +30,21 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(4);
-    const QString id = field(member, QStringLiteral("id"));
-    const QString username = field(member, QStringLiteral("username"));
-    QString name = field(member, QStringLiteral("name"));
+    const QString id = textOf(member, QStringLiteral("id"));
+    const QString username = textOf(member, QStringLiteral("username"));
+    QString name = textOf(member, QStringLiteral("name"));
     if (name.isEmpty()) {
         name = username;
     }
     column->addWidget(hud::liveLabel(
         HudText::SmallTitle, [name] { return name; }, QStringLiteral("admin-approval-name")));
-    const QString email = field(member, QStringLiteral("email"));
-    const QString created = field(member, QStringLiteral("created"));
+    const QString email = textOf(member, QStringLiteral("email"));
+    const QString created = textOf(member, QStringLiteral("created"));
     column->addWidget(hud::liveLabel(
         HudText::BodySmall,
         [username, email, created] {
-            return username + dot() + email + dot() + t(QStringLiteral("asked on")) +
-                   QStringLiteral(" ") + created;
+            return username + partSeparator() + email + partSeparator() +
+                   t(QStringLiteral("asked on")) + QStringLiteral(" ") + created;
         },
         QStringLiteral("admin-approval-line")));
     column->addSpacing(8);
@@ -65,8 +65,9 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
     auto *trial =
         liveButton(hud::outlinedButton(QString()), QStringLiteral("Approve + 30 days free"));
     trial->setObjectName(QStringLiteral("admin-approve-trial"));
-    QObject::connect(trial, &QPushButton::clicked, box, [box, path, reload] {
-        startConfirmThenAct(box, t(QStringLiteral("Approve with a free trial?")),
+    QObject::connect(trial, &QPushButton::clicked, box, [box, name, path, reload] {
+        // The question names the member: several cards carry the same button.
+        startConfirmThenAct(box, t(QStringLiteral("Approve %1 with a free trial?")).arg(name),
                             t(QStringLiteral("30 days free, then the normal plan.")),
                             post(path, {{QStringLiteral("decision"), QStringLiteral("approve")},
                                         {QStringLiteral("beta_days"), 30}}),
@@ -74,7 +75,7 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
     });
     auto *reject = liveButton(hud::textButton(QString()), QStringLiteral("Reject"));
     reject->setObjectName(QStringLiteral("admin-reject"));
-    reject->setStyleSheet(QStringLiteral("color: %1;").arg(hud::color(HudColor::Red).name()));
+    reject->setStyleSheet(QStringLiteral("color: %1;").arg(stateRed().name()));
     QObject::connect(reject, &QPushButton::clicked, box, [box, username, path, reload] {
         startConfirmThenAct(box, t(QStringLiteral("Reject this member?")), username,
                             post(path, {{QStringLiteral("decision"), QStringLiteral("reject")}}),
@@ -90,8 +91,8 @@ QWidget *approvalCard(const QJsonObject &member, Reload reload)
 // The menu of one account at `at`: its actions, each asked about first.
 void openAccountMenu(QWidget *from, const QJsonObject &user, QPoint at, const Reload &reload)
 {
-    const QString username = field(user, QStringLiteral("username"));
-    const QString path = QStringLiteral("/users/") + segment(field(user, QStringLiteral("id")));
+    const QString username = textOf(user, QStringLiteral("username"));
+    const QString path = QStringLiteral("/users/") + segment(textOf(user, QStringLiteral("id")));
     auto *menu = new QMenu(from);
     menu->setObjectName(QStringLiteral("admin-account-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -118,12 +119,10 @@ RowLook accountLook(const QJsonObject &user)
     const bool active = reply::isTrue(user.value(QStringLiteral("active")));
     const bool locked = reply::isTrue(user.value(QStringLiteral("locked")));
     const bool isMe = reply::isTrue(user.value(QStringLiteral("is_me")));
-    const QString username = field(user, QStringLiteral("username"));
+    const QString username = textOf(user, QStringLiteral("username"));
     RowLook look;
     look.icon = active ? QStringLiteral("person") : QStringLiteral("person_off");
-    look.iconColor = locked   ? hud::color(HudColor::Red)
-                     : active ? hud::color(HudColor::Green)
-                              : hud::palette().text;
+    look.iconColor = locked ? stateRed() : active ? stateGreen() : hud::palette().text;
     look.title =
         isMe ? username + QStringLiteral(" (") + t(QStringLiteral("you")) + QStringLiteral(")")
              : username;
@@ -138,7 +137,7 @@ RowLook accountLook(const QJsonObject &user)
 
 QWidget *approvalsView(const QJsonObject &reply, Reload reload)
 {
-    const QList<QJsonObject> pending = list(reply, QStringLiteral("pending"));
+    const QList<QJsonObject> pending = objectsOf(reply, QStringLiteral("pending"));
     if (pending.isEmpty()) {
         return emptyView(QStringLiteral("verified"),
                          QStringLiteral("Nobody is waiting for approval."));
@@ -155,11 +154,15 @@ QWidget *approvalsTab()
     return new Loaded(QStringLiteral("/approvals"), &approvalsView);
 }
 
-QWidget *peopleView(const QJsonObject &reply, Reload reload)
+QWidget *peopleView(const QJsonObject &reply, Reload reload, const QString &query)
 {
-    auto *view =
-        new RowList(QStringLiteral("admin-people-list"), list(reply, QStringLiteral("users")),
-                    &accountLook, {}, QStringLiteral("People"));
+    const QList<QJsonObject> users = objectsOf(reply, QStringLiteral("users"));
+    // A search that finds no one says so; the list before any search is simply empty.
+    if (users.isEmpty() && !query.isEmpty()) {
+        return emptyView(QStringLiteral("search"), QStringLiteral("No account found."));
+    }
+    auto *view = new RowList(QStringLiteral("admin-people-list"), users, &accountLook, {},
+                             QStringLiteral("People"));
     view->setAct([view, reload](const QJsonObject &user, QPoint at) {
         openAccountMenu(view, user, at, reload);
     });
@@ -209,7 +212,12 @@ void SearchTab::makeLoader()
 PeopleTab::PeopleTab(QWidget *parent)
     : SearchTab(
           QStringLiteral("admin-people"), QStringLiteral("Search by username"),
-          [](const QString &query) { return new Loaded(usersPath(query), &peopleView); }, parent)
+          [](const QString &query) {
+              return new Loaded(usersPath(query), [query](const QJsonObject &reply, Reload reload) {
+                  return peopleView(reply, std::move(reload), query);
+              });
+          },
+          parent)
 {
 }
 

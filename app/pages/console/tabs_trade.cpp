@@ -21,13 +21,12 @@ RowLook storeLook(const QJsonObject &store)
     const bool active = store.value(QStringLiteral("status")).toString() == QLatin1String("active");
     RowLook look;
     look.icon = active ? QStringLiteral("storefront") : QStringLiteral("block");
-    look.iconColor = active ? hud::color(HudColor::Green) : hud::color(HudColor::Red);
-    look.title = field(store, QStringLiteral("name"));
-    look.subtitle = field(store, QStringLiteral("slug")) + dot() +
-                    field(store, QStringLiteral("owner")) + dot() +
-                    field(store, QStringLiteral("kind")) + dot() +
-                    field(store, QStringLiteral("plan")) + dot() +
-                    t(active ? QStringLiteral("Active") : QStringLiteral("Suspended"));
+    look.iconColor = active ? stateGreen() : stateRed();
+    look.title = textOf(store, QStringLiteral("name"));
+    look.subtitle =
+        joinedParts({textOf(store, QStringLiteral("slug")), textOf(store, QStringLiteral("owner")),
+                     textOf(store, QStringLiteral("kind")), textOf(store, QStringLiteral("plan")),
+                     t(active ? QStringLiteral("Active") : QStringLiteral("Suspended"))});
     // The root store is never switched off.
     if (!isRootStore(store)) {
         look.end = RowLook::End::Switch;
@@ -42,18 +41,17 @@ RowLook orderLook(const QJsonObject &order)
     RowLook look;
     look.icon = QStringLiteral("receipt_long");
     look.iconColor = hud::palette().muted;
-    look.title = field(order, QStringLiteral("order_no")) + dot() +
+    look.title = textOf(order, QStringLiteral("order_no")) + partSeparator() +
                  inr(total.isDouble() ? total.toDouble() : 0.0);
-    look.subtitle = field(order, QStringLiteral("store")) + dot() +
-                    field(order, QStringLiteral("customer")) + dot() +
-                    field(order, QStringLiteral("at"));
+    look.subtitle = joinedParts({textOf(order, QStringLiteral("store")),
+                                 textOf(order, QStringLiteral("customer")),
+                                 textOf(order, QStringLiteral("at"))});
     look.end = RowLook::End::Lines;
-    const QString status = statusKey(field(order, QStringLiteral("status")));
+    const QString status = statusKey(textOf(order, QStringLiteral("status")));
     look.endTop = status.isEmpty() ? QString() : t(status);
-    const QString payment = field(order, QStringLiteral("payment"));
+    const QString payment = textOf(order, QStringLiteral("payment"));
     look.endBottom = payment;
-    look.endBottomColor = payment == QLatin1String("paid") ? hud::color(HudColor::Green)
-                                                           : hud::color(HudColor::Amber);
+    look.endBottomColor = payment == QLatin1String("paid") ? stateGreen() : stateAmber();
     return look;
 }
 
@@ -62,16 +60,17 @@ RowLook codeLook(const QJsonObject &code)
     const bool active = reply::isTrue(code.value(QStringLiteral("active")));
     RowLook look;
     look.icon = QStringLiteral("local_offer");
-    look.iconColor = active ? hud::color(HudColor::Green) : hud::palette().muted;
+    look.iconColor = active ? stateGreen() : hud::palette().muted;
     look.title =
         (reply::isTrue(code.value(QStringLiteral("special"))) ? QStringLiteral("⭐ ") : QString()) +
-        field(code, QStringLiteral("code")) + dot() + codeValue(code);
-    look.subtitle = field(code, QStringLiteral("store")) + dot() + t(QStringLiteral("used")) +
-                    QStringLiteral(" ") + field(code, QStringLiteral("used"));
+        textOf(code, QStringLiteral("code")) + partSeparator() + codeValue(code);
+    look.subtitle = joinedParts(
+        {textOf(code, QStringLiteral("store")),
+         t(QStringLiteral("used")) + QStringLiteral(" ") + textOf(code, QStringLiteral("used"))});
     const QJsonValue validTo = code.value(QStringLiteral("valid_to"));
     if (!validTo.isUndefined() && !validTo.isNull()) {
-        look.subtitle += dot() + t(QStringLiteral("until")) + QStringLiteral(" ") +
-                         field(code, QStringLiteral("valid_to"));
+        look.subtitle += partSeparator() + t(QStringLiteral("until")) + QStringLiteral(" ") +
+                         textOf(code, QStringLiteral("valid_to"));
     }
     look.end = RowLook::End::Switch;
     look.on = active;
@@ -81,10 +80,10 @@ RowLook codeLook(const QJsonObject &code)
 QWidget *storesView(const QJsonObject &reply, Reload reload)
 {
     auto *view =
-        new RowList(QStringLiteral("admin-store-list"), list(reply, QStringLiteral("stores")),
+        new RowList(QStringLiteral("admin-store-list"), objectsOf(reply, QStringLiteral("stores")),
                     &storeLook, {}, QStringLiteral("Stores"));
     view->setAct([view, reload](const QJsonObject &store, QPoint) {
-        const QString name = field(store, QStringLiteral("name"));
+        const QString name = textOf(store, QStringLiteral("name"));
         const bool turnOn = !storeLook(store).on;
         startConfirmThenAct(
             view,
@@ -94,7 +93,7 @@ QWidget *storesView(const QJsonObject &reply, Reload reload)
                    : name + QStringLiteral(" — ") +
                          t(QStringLiteral("its shop and courses close for customers until you "
                                           "activate it again.")),
-            post(QStringLiteral("/stores/") + segment(field(store, QStringLiteral("slug"))),
+            post(QStringLiteral("/stores/") + segment(textOf(store, QStringLiteral("slug"))),
                  {{QStringLiteral("status"),
                    turnOn ? QStringLiteral("active") : QStringLiteral("suspended")}}),
             reload, t(QStringLiteral("Done")));
@@ -109,7 +108,7 @@ QWidget *storesTab()
 
 QWidget *ordersView(const QJsonObject &reply, Reload)
 {
-    const QList<QJsonObject> orders = list(reply, QStringLiteral("orders"));
+    const QList<QJsonObject> orders = objectsOf(reply, QStringLiteral("orders"));
     if (orders.isEmpty()) {
         return emptyView(QStringLiteral("receipt_long"), QStringLiteral("No orders yet."));
     }
@@ -124,7 +123,7 @@ QWidget *ordersTab()
 
 QWidget *codesView(const QJsonObject &reply, Reload reload)
 {
-    const QList<QJsonObject> codes = list(reply, QStringLiteral("coupons"));
+    const QList<QJsonObject> codes = objectsOf(reply, QStringLiteral("coupons"));
     if (codes.isEmpty()) {
         return emptyView(QStringLiteral("local_offer"), QStringLiteral("No coupon codes yet."));
     }
@@ -136,10 +135,10 @@ QWidget *codesView(const QJsonObject &reply, Reload reload)
             view,
             t(turnOn ? QStringLiteral("Switch this code on?")
                      : QStringLiteral("Switch this code off?")),
-            field(code, QStringLiteral("code")) + QStringLiteral(" — ") +
-                field(code, QStringLiteral("store")),
-            post(QStringLiteral("/coupons/") + segment(field(code, QStringLiteral("slug"))) +
-                     QStringLiteral("/") + segment(field(code, QStringLiteral("id"))),
+            textOf(code, QStringLiteral("code")) + QStringLiteral(" — ") +
+                textOf(code, QStringLiteral("store")),
+            post(QStringLiteral("/coupons/") + segment(textOf(code, QStringLiteral("slug"))) +
+                     QStringLiteral("/") + segment(textOf(code, QStringLiteral("id"))),
                  {{QStringLiteral("active"), turnOn}}),
             reload, t(QStringLiteral("Done")));
     });

@@ -26,6 +26,7 @@ namespace admin {
 namespace {
 
 constexpr int kShownRows = 15;
+constexpr int kMostStars = 5;
 
 // A text button that opens a page of the admin website in the browser.
 QWidget *websiteButton(const QString &english, const QString &icon, const QString &path)
@@ -78,7 +79,24 @@ QWidget *withMenu(QWidget *leading, const QString &title, const QString &subtitl
 
 QString stars(const QJsonValue &rating)
 {
-    return QString(QStringLiteral("★")).repeated(std::max(0, rating.toInt()));
+    // A rating past five is written as a number: a row never draws more stars than a review can
+    // give, however large the number that came.
+    const int given = rating.toInt();
+    if (given > kMostStars) {
+        return QStringLiteral("★ ") + QString::number(given);
+    }
+    return QString(QStringLiteral("★")).repeated(std::max(0, given));
+}
+
+QString reportCount(const QJsonObject &review)
+{
+    const QJsonValue reports = review.value(QStringLiteral("reports"));
+    if (reports.isDouble()) {
+        return countedNoun(reports.toInteger(), t(QStringLiteral("report")),
+                           t(QStringLiteral("reports")));
+    }
+    return textOf(review, QStringLiteral("reports")) + QStringLiteral(" ") +
+           t(QStringLiteral("reports"));
 }
 
 QList<RowChoice> reviewChoices(const QJsonObject &review)
@@ -112,22 +130,24 @@ QList<RowChoice> vendorChoices(const QJsonObject &vendor)
 
 QString vendorSubtitle(const QJsonObject &vendor)
 {
-    QString text = field(vendor, QStringLiteral("city")) + QStringLiteral(" · ");
+    QStringList parts{textOf(vendor, QStringLiteral("city"))};
     const QJsonValue avg = vendor.value(QStringLiteral("avg"));
     if (!avg.isUndefined() && !avg.isNull()) {
-        text += QStringLiteral("★ ") + field(vendor, QStringLiteral("avg")) + QStringLiteral(" (") +
-                field(vendor, QStringLiteral("reviews")) + QStringLiteral(")");
+        parts.append(QStringLiteral("★ ") + textOf(vendor, QStringLiteral("avg")) +
+                     QStringLiteral(" (") + textOf(vendor, QStringLiteral("reviews")) +
+                     QStringLiteral(")"));
     }
     if (vendor.value(QStringLiteral("reported")).toDouble() > 0) {
-        text += QStringLiteral(" · ⚑ ") + field(vendor, QStringLiteral("reported"));
+        parts.append(QStringLiteral("⚑ ") + textOf(vendor, QStringLiteral("reported")));
     }
-    return text + dot() + t(QStringLiteral("Shared by")) + QStringLiteral(" ") +
-           field(vendor, QStringLiteral("added_by"));
+    parts.append(t(QStringLiteral("Shared by")) + QStringLiteral(" ") +
+                 textOf(vendor, QStringLiteral("added_by")));
+    return joinedParts(parts);
 }
 
 RowLook activityLook(const QJsonObject &record)
 {
-    const QString action = field(record, QStringLiteral("action"));
+    const QString action = textOf(record, QStringLiteral("action"));
     RowLook look;
     look.icon = action.startsWith(QLatin1String("ADMINAPP_"))
                     ? QStringLiteral("admin_panel_settings")
@@ -135,32 +155,28 @@ RowLook activityLook(const QJsonObject &record)
     // Only the upper-case words count: they are the server's codes.
     const bool bad =
         action.contains(QLatin1String("FAIL")) || action.contains(QLatin1String("LOCK"));
-    look.iconColor = bad ? hud::color(HudColor::Red) : hud::palette().text;
+    look.iconColor = bad ? stateRed() : hud::palette().text;
     look.title = QString(action).replace(QLatin1Char('_'), QLatin1Char(' ')).toLower();
-    look.subtitle =
-        field(record, QStringLiteral("who")) + dot() + field(record, QStringLiteral("what"));
-    const QString detail = field(record, QStringLiteral("detail"));
-    if (!detail.isEmpty()) {
-        look.subtitle += dot() + detail;
-    }
-    look.subtitle += dot() + field(record, QStringLiteral("at"));
+    look.subtitle = joinedParts(
+        {textOf(record, QStringLiteral("who")), textOf(record, QStringLiteral("what")),
+         textOf(record, QStringLiteral("detail")), textOf(record, QStringLiteral("at"))});
     return look;
 }
 
 QWidget *messagesView(const QJsonObject &reply, Reload)
 {
-    const QList<QJsonObject> held = list(reply, QStringLiteral("outbox_held"));
-    const QList<QJsonObject> tickets = list(reply, QStringLiteral("tickets"));
-    const QList<QJsonObject> feedback = list(reply, QStringLiteral("feedback"));
+    const QList<QJsonObject> held = objectsOf(reply, QStringLiteral("outbox_held"));
+    const QList<QJsonObject> tickets = objectsOf(reply, QStringLiteral("tickets"));
+    const QList<QJsonObject> feedback = objectsOf(reply, QStringLiteral("feedback"));
 
     QList<QWidget *> outbox{smallText(QStringLiteral(
         "Nothing is sent automatically. Release or discard these on the website Outbox."))};
     for (const QJsonObject &message : held.mid(0, kShownRows)) {
-        outbox.append(textRow(QStringLiteral("mail"), hud::palette().text,
-                              field(message, QStringLiteral("subject")),
-                              field(message, QStringLiteral("channel")) + QStringLiteral(" → ") +
-                                  field(message, QStringLiteral("to")) + dot() +
-                                  field(message, QStringLiteral("at"))));
+        outbox.append(textRow(
+            QStringLiteral("mail"), hud::palette().text, textOf(message, QStringLiteral("subject")),
+            joinedParts({textOf(message, QStringLiteral("channel")) + QStringLiteral(" → ") +
+                             textOf(message, QStringLiteral("to")),
+                         textOf(message, QStringLiteral("at"))})));
     }
     outbox.append(websiteButton(QStringLiteral("Open the Outbox"), QStringLiteral("open_in_new"),
                                 QStringLiteral("/outbox")));
@@ -168,10 +184,10 @@ QWidget *messagesView(const QJsonObject &reply, Reload)
     QList<QWidget *> open;
     for (const QJsonObject &ticket : tickets) {
         open.append(textRow(QStringLiteral("support_agent"), hud::palette().text,
-                            field(ticket, QStringLiteral("subject")),
-                            field(ticket, QStringLiteral("owner")) + dot() +
-                                field(ticket, QStringLiteral("status")) + dot() +
-                                field(ticket, QStringLiteral("at"))));
+                            textOf(ticket, QStringLiteral("subject")),
+                            joinedParts({textOf(ticket, QStringLiteral("owner")),
+                                         textOf(ticket, QStringLiteral("status")),
+                                         textOf(ticket, QStringLiteral("at"))})));
     }
     open.append(websiteButton(QStringLiteral("Open support tickets"),
                               QStringLiteral("support_agent"), QStringLiteral("/help/tickets")));
@@ -182,16 +198,16 @@ QWidget *messagesView(const QJsonObject &reply, Reload)
         QLabel *lead = hud::plainLabel(HudText::BodySmall,
                                        rating.isDouble() ? stars(rating) : QStringLiteral("💬"),
                                        QStringLiteral("admin-feedback-lead"));
-        lead->setStyleSheet(QStringLiteral("color: %1;").arg(hud::color(HudColor::Amber).name()));
+        lead->setStyleSheet(QStringLiteral("color: %1;").arg(stateAmber().name()));
         // Up to five stars: the titles start in one column.
         lead->setFixedWidth(lead->fontMetrics().horizontalAdvance(QStringLiteral("★★★★★")) + 4);
-        QString title = field(entry, QStringLiteral("subject"));
+        QString title = textOf(entry, QStringLiteral("subject"));
         if (title.isEmpty()) {
-            title = field(entry, QStringLiteral("message"));
+            title = textOf(entry, QStringLiteral("message"));
         }
-        const QString subtitle = field(entry, QStringLiteral("from")) + dot() +
-                                 field(entry, QStringLiteral("kind")) + dot() +
-                                 field(entry, QStringLiteral("at"));
+        const QString subtitle = joinedParts({textOf(entry, QStringLiteral("from")),
+                                              textOf(entry, QStringLiteral("kind")),
+                                              textOf(entry, QStringLiteral("at"))});
         latest.append(listRow(
             lead, [title] { return title; }, [subtitle] { return subtitle; }, nullptr, 2));
     }
@@ -218,8 +234,8 @@ QWidget *messagesView(const QJsonObject &reply, Reload)
 
 QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
 {
-    const QList<QJsonObject> reviews = list(reply, QStringLiteral("reviews"));
-    const QList<QJsonObject> vendors = list(reply, QStringLiteral("vendors"));
+    const QList<QJsonObject> reviews = objectsOf(reply, QStringLiteral("reviews"));
+    const QList<QJsonObject> vendors = objectsOf(reply, QStringLiteral("vendors"));
     const int pending = reply.value(QStringLiteral("pending")).toInt();
 
     QList<QWidget *> reported{smallText(
@@ -229,22 +245,22 @@ QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
         none->setContentsMargins(0, 8, 0, 8);
         reported.append(none);
     }
-    const QColor red = hud::color(HudColor::Red);
+    const QColor red = stateRed();
     for (const QJsonObject &review : reviews) {
         const bool hidden = reply::isTrue(review.value(QStringLiteral("hidden")));
-        const QString vendor = field(review, QStringLiteral("vendor"));
+        const QString vendor = textOf(review, QStringLiteral("vendor"));
         const QString starred = stars(review.value(QStringLiteral("rating")));
-        const QString text = field(review, QStringLiteral("text"));
+        const QString text = textOf(review, QStringLiteral("text"));
         const QString subtitle =
-            text + QStringLiteral(" — ") + field(review, QStringLiteral("shown_as")) +
-            QStringLiteral(" (") + field(review, QStringLiteral("reviewer")) + QStringLiteral(")") +
-            dot() + field(review, QStringLiteral("reports")) + QStringLiteral(" ") +
-            t(QStringLiteral("reports")) + dot() + field(review, QStringLiteral("at"));
+            joinedParts({text + QStringLiteral(" — ") + textOf(review, QStringLiteral("shown_as")) +
+                             QStringLiteral(" (") + textOf(review, QStringLiteral("reviewer")) +
+                             QStringLiteral(")"),
+                         reportCount(review), textOf(review, QStringLiteral("at"))});
         reported.append(withMenu(
             hud::iconLabel(hidden ? QStringLiteral("visibility_off") : QStringLiteral("flag"), red),
-            vendor + dot() + starred, subtitle, 3,
-            vendor + dot() + starred + QStringLiteral(" ") + text, reviewChoices(review),
-            QStringLiteral("/vendor-reviews/") + segment(field(review, QStringLiteral("id"))) +
+            vendor + partSeparator() + starred, subtitle, 3,
+            vendor + partSeparator() + starred + QStringLiteral(" ") + text, reviewChoices(review),
+            QStringLiteral("/vendor-reviews/") + segment(textOf(review, QStringLiteral("id"))) +
                 QStringLiteral("/"),
             reload));
     }
@@ -252,14 +268,14 @@ QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
     QList<QWidget *> directory;
     for (const QJsonObject &vendor : vendors) {
         const bool hidden = reply::isTrue(vendor.value(QStringLiteral("hidden")));
-        const QString title =
-            field(vendor, QStringLiteral("name")) + dot() + field(vendor, QStringLiteral("kind"));
+        const QString title = textOf(vendor, QStringLiteral("name")) + partSeparator() +
+                              textOf(vendor, QStringLiteral("kind"));
         directory.append(withMenu(
             hud::iconLabel(hidden ? QStringLiteral("visibility_off") : QStringLiteral("storefront"),
                            hidden ? red : hud::palette().text),
-            title, vendorSubtitle(vendor), 1, title + dot() + field(vendor, QStringLiteral("city")),
-            vendorChoices(vendor),
-            QStringLiteral("/vendor-dir/") + segment(field(vendor, QStringLiteral("id"))) +
+            title, vendorSubtitle(vendor), 1,
+            title + partSeparator() + textOf(vendor, QStringLiteral("city")), vendorChoices(vendor),
+            QStringLiteral("/vendor-dir/") + segment(textOf(vendor, QStringLiteral("id"))) +
                 QStringLiteral("/"),
             reload));
     }
@@ -283,7 +299,7 @@ QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
 QWidget *activityView(const QJsonObject &reply, Reload)
 {
     return new RowList(QStringLiteral("admin-activity-list"),
-                       list(reply, QStringLiteral("activity")), &activityLook, {},
+                       objectsOf(reply, QStringLiteral("activity")), &activityLook, {},
                        QStringLiteral("Activity"));
 }
 
