@@ -37,7 +37,7 @@ private slots:
         y("y_number_real_capital_e_pos_exp", "[1E+2]");
         y("y_number_real_neg_exp", "[1e-2]");
         y("y_number_real_fraction_exponent", "[123.456e78]");
-        y("y_number_huge_exp", "[0.4e00669999999999999999999999999999999]");
+        y("y_number_largest_double", "[1.7976931348623157e308]");
         y("y_string_escapes", "[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]");
         y("y_string_unicode_escape", "[\"\\u0041\\u00e9\\u20AC\"]");
         y("y_string_surrogate_pair", "[\"\\uD834\\uDD1E\"]");
@@ -82,6 +82,14 @@ private slots:
         n("n_string_utf8_surrogate", "[\"\xed\xa0\x80\"]");
         n("n_string_truncated_utf8", "[\"\xe2\x82\"]");
         n("n_string_beyond_unicode", "[\"\xf4\x90\x80\x80\"]");
+        // Ours to decide: a number past a double's range either way is refused (the app cannot
+        // read it).
+        n("i_number_huge_exp", "[0.4e00669999999999999999999999999999999]");
+        n("i_number_real_pos_overflow", "[123123e100000]");
+        n("i_number_real_neg_overflow", "[-123123e100000]");
+        n("i_number_double_past_largest", "[1.8e308]");
+        n("i_number_double_huge_neg_exp", "[123.456e-789]");
+        n("i_number_overflow_found_by_fuzzing", "11889999998e89111");
         // Ours to decide: an escaped lone surrogate is refused.
         n("i_string_lone_high_surrogate", "[\"\\uD800\"]");
         n("i_string_lone_low_surrogate", "[\"\\uDC00\"]");
@@ -113,7 +121,8 @@ private slots:
         n("n_incomplete_true", "[tru]");
         n("n_capitalized_true", "[True]");
         n("n_structure_vertical_tab_space", "[\v1]");
-        n("n_structure_nbsp_space", "[\xc2\xa0" "1]");
+        n("n_structure_nbsp_space", "[\xc2\xa0"
+                                    "1]");
     }
     void check()
     {

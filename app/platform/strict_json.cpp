@@ -1,5 +1,7 @@
 #include "platform/strict_json.h"
 
+#include <cmath>
+
 namespace strictjson {
 namespace {
 
@@ -7,9 +9,9 @@ class Checker
 {
 public:
     explicit Checker(const QByteArray &bytes)
-        : m_at(bytes.constData())
-        , m_end(bytes.constData() + bytes.size())
-    {}
+        : m_at(bytes.constData()), m_end(bytes.constData() + bytes.size())
+    {
+    }
 
     bool document()
     {
@@ -142,8 +144,20 @@ private:
         return true;
     }
 
-    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?, and within a double's range: a number
+    // past it either way reads as infinity or zero elsewhere, and the app's reader refuses it.
     bool number()
+    {
+        const char *start = m_at;
+        if (!grammarNumber()) {
+            return false;
+        }
+        bool ok = false;
+        const double value = QByteArray(start, m_at - start).toDouble(&ok);
+        return ok && std::isfinite(value);
+    }
+
+    bool grammarNumber()
     {
         take('-');
         if (!take('0') && !digits()) {

@@ -12,9 +12,9 @@ namespace strictjson {
 constexpr int kMaxDepth = 256;
 
 // True when `bytes` is one JSON text as RFC 8259 defines it: UTF-8 with no byte-order mark
-// (the platform's content files carry none), numbers of the standard grammar only, the
-// standard escapes only, no raw control character in a string, no escaped lone surrogate
-// (readers disagree on what it means), nesting at most kMaxDepth.
+// (the platform's content files carry none), numbers of the standard grammar within a double's
+// range only, the standard escapes only, no raw control character in a string, no escaped lone
+// surrogate (readers disagree on what it means), nesting at most kMaxDepth.
 bool isValid(const QByteArray &bytes);
 
 } // namespace strictjson
