@@ -43,16 +43,14 @@ QByteArray g_log;
 void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
     const QMutexLocker lock(&g_logLock);
-    g_log += QByteArray(context.category ? context.category : "") + ": " + message.toUtf8() +
-             '\n';
+    g_log += QByteArray(context.category ? context.category : "") + ": " + message.toUtf8() + '\n';
 }
 
 // Sends what the process writes to stdout and stderr into a file while it lives.
 class CapturedOutput
 {
 public:
-    explicit CapturedOutput(const QString &path)
-        : m_path(path)
+    explicit CapturedOutput(const QString &path) : m_path(path)
     {
         std::fflush(stdout);
         std::fflush(stderr);
@@ -166,8 +164,9 @@ private slots:
         QLoggingCategory::setFilterRules(QString());
         // The sign-ins did happen with these texts, so their absence below means something.
         QCOMPARE(server.requests(QStringLiteral("/api/v1/auth/mfa")).size(), 2);
-        QVERIFY(server.requests(QStringLiteral("/api/v1/auth/login")).value(0).body.contains(
-            kPassword.toUtf8()));
+        QVERIFY(server.requests(QStringLiteral("/api/v1/auth/login"))
+                    .value(0)
+                    .body.contains(kPassword.toUtf8()));
 
         QVERIFY(printed.contains("capture-check-err"));
         QVERIFY(g_log.contains("capture-check-log"));
