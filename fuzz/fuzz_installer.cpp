@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Per process: two runs (or two jobs of one) never share a folder.
-    static const fs::path root = fs::temp_directory_path() /
-                                 ("nuvora-fuzz-installer-" + std::to_string(getpid()));
+    static const fs::path root =
+        fs::temp_directory_path() / ("nuvora-fuzz-installer-" + std::to_string(getpid()));
     const fs::path archive = root / "update.zip";
     const fs::path staging = root / "staging";
     std::error_code ignored;

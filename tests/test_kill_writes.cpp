@@ -46,9 +46,10 @@ private slots:
             if (value.isNull()) {
                 continue; // killed before its first write finished: no file yet, which is sound
             }
-            QVERIFY2(value == QString(64 * 1024, u'a') || value == QString(64 * 1024, u'b'),
-                     qPrintable(QStringLiteral("a mixed or cut value of %1 characters")
-                                    .arg(value.size())));
+            QVERIFY2(
+                value == QString(64 * 1024, u'a') || value == QString(64 * 1024, u'b'),
+                qPrintable(
+                    QStringLiteral("a mixed or cut value of %1 characters").arg(value.size())));
         }
     }
 
