@@ -1,4 +1,4 @@
-// The owner's console replies: the reading rules, the error of a refused reply, and every tab's
+// The owner's console replies: the reading rules, the error of a refused reply, and a tab's
 // view built from the reply.
 #include "fuzz_support.h"
 
@@ -47,16 +47,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     } catch (const admin::BadReply &) {
     }
-    for (const View view :
-         {&admin::overviewView, &admin::chairmanView, &admin::approvalsView, &admin::peopleView,
-          &admin::storesView, &admin::ordersView, &admin::codesView, &admin::messagesView,
-          &admin::vendorReviewsView, &admin::activityView, &appAccessSearched}) {
-        try {
-            const std::unique_ptr<QWidget> shown(view(reply, {}));
-            shown->resize(1280, 720);
-            shown->adjustSize();
-        } catch (const admin::BadReply &) {
-        }
+    // One tab's view per input, picked by the input's length: building all eleven (each with
+    // its style sheet parsed and its texts laid out) made every input cost a tenth of a second.
+    static constexpr View kViews[] = {
+        &admin::overviewView, &admin::chairmanView, &admin::approvalsView,
+        &admin::peopleView,   &admin::storesView,   &admin::ordersView,
+        &admin::codesView,    &admin::messagesView, &admin::vendorReviewsView,
+        &admin::activityView, &appAccessSearched};
+    try {
+        const std::unique_ptr<QWidget> shown(kViews[size % std::size(kViews)](reply, {}));
+        shown->resize(1280, 720);
+        shown->adjustSize();
+    } catch (const admin::BadReply &) {
     }
     return 0;
 }

@@ -9,9 +9,11 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -26,6 +28,25 @@ class OfflineHttp final : public HttpClient
 {
 public:
     QCoro::Task<HttpResponse> send(HttpRequest) override { co_return HttpResponse{}; }
+};
+
+// A client whose every request is answered 200 with the body of the current input: a reader
+// that sends a request reads the fuzzed bytes as its reply, without a network.
+class ReplyHttp final : public HttpClient
+{
+public:
+    int status = 200;
+    QByteArray body;
+
+    QCoro::Task<HttpResponse> send(HttpRequest) override
+    {
+        HttpResponse response;
+        response.status = status;
+        response.failure = HttpFailure::None;
+        response.body = body;
+        response.headers = {{"Content-Type", "application/json"}};
+        co_return response;
+    }
 };
 
 inline QByteArray bytes(const uint8_t *data, size_t size)
@@ -52,9 +73,26 @@ inline QJsonObject object(const uint8_t *data, size_t size)
     return reply::objectOrEmpty(json(data, size).value_or(QJsonValue()));
 }
 
+// Writes the input to `path` (replacing it), for readers of files.
+inline void writeInput(const QString &path, const uint8_t *data, size_t size)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(reinterpret_cast<const char *>(data), qint64(size));
+    }
+}
+
 // The application object for the run, made once: a plain one, or one with widgets on the
 // off-screen platform for targets that build views.
 enum class App { Core, Widgets };
+
+// This process's own temporary folder, removed at exit: two targets (or two jobs of one) may
+// run at once and never share a path.
+inline QString scratchDir()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/nuvora-fuzz-XXXXXX"));
+    return dir.path();
+}
 
 inline void start(App kind)
 {
@@ -72,8 +110,19 @@ inline void start(App kind)
     }
     services::setHttp(std::make_unique<OfflineHttp>());
     // Nothing a fuzzed reply names may land in the person's own folders.
-    services::setDirs(
-        std::make_unique<FixedDirs>(QDir::tempPath() + QStringLiteral("/nuvora-fuzz")));
+    services::setDirs(std::make_unique<FixedDirs>(scratchDir()));
+}
+
+// Makes every request of the app answer with `body` (once start() ran).
+inline void answerWith(const QByteArray &body)
+{
+    static ReplyHttp *client = nullptr;
+    if (!client) {
+        auto owned = std::make_unique<ReplyHttp>();
+        client = owned.get();
+        services::setHttp(std::move(owned));
+    }
+    client->body = body;
 }
 
 } // namespace fuzzing

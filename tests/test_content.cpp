@@ -158,6 +158,14 @@ private slots:
         QTest::newRow("not UTF-8")
             << Answer::json(QByteArray("{\"a\":\"\xff\xfe\"}")) << file("bad.json", 10);
         QTest::newRow("not JSON") << Answer::json("{\"a\":") << file("bad.json", 5);
+        // JSON only to a lenient parser: stored byte for byte, strict readers would refuse it.
+        for (const QByteArray &lenient :
+             {QByteArray("{\"a\":1.}"), QByteArray("{\"a\":.5}"), QByteArray("{\"a\":\"\\x41\"}"),
+              QByteArray("{\"a\":\"\\'\"}"), QByteArray("{\"a\":\"\t\"}"),
+              QByteArray("\xef\xbb\xbf\xef\xbb\xbf{}")}) {
+            QTest::newRow(("only lenient JSON: " + lenient).constData())
+                << Answer::json(lenient) << file("bad.json", lenient.size());
+        }
         QTest::newRow("bytes missing")
             << Answer::json(kTips) << QJsonObject{{"path", "bad.json"}, {"v", kNewer}};
         // Used to overflow a signed integer when the body limit was computed.

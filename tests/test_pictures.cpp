@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 #include <QVBoxLayout>
+#include <future>
+#include <vector>
 
 using Answer = ScriptedServer::Answer;
 
@@ -37,6 +39,24 @@ bool makeStale(const AppFixture &app, const QUrl &url)
     return file.open(QIODevice::ReadWrite) &&
            file.setFileTime(app.clock.now().addSecs(-2 * 24 * 3600),
                             QFileDevice::FileModificationTime);
+}
+
+// A 35-byte GIF whose screen declares width × height, holding one 1 × 1 frame: tiny to send,
+// yet a decoder fills the whole declared picture.
+QByteArray gifDeclaring(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    const auto u16 = [&gif](int value) {
+        gif.append(char(value & 0xff));
+        gif.append(char((value >> 8) & 0xff));
+    };
+    u16(width);
+    u16(height);
+    gif.append("\x80\x00\x00", 3);                              // a two-colour table follows
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);                  // black, white
+    gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // one 1 x 1 frame
+    gif.append("\x02\x02\x44\x01\x00\x3b", 6);                  // its pixel data, the end
+    return gif;
 }
 
 } // namespace
@@ -109,6 +129,10 @@ private slots:
             << "/p.png" << Answer::bytes(blankPng(16000, 16000), "image/png");
         QTest::newRow("jpeg of 16,000 x 16,000")
             << "/p.png" << Answer::bytes(jpegDeclaring(16000, 16000), "image/jpeg");
+        QTest::newRow("gif of 514 x 63,746")
+            << "/p.gif" << Answer::bytes(gifDeclaring(514, 63746), "image/gif");
+        QTest::newRow("gif of 65,532 x 512")
+            << "/p.gif" << Answer::bytes(gifDeclaring(65532, 512), "image/gif");
     }
     void badPictures()
     {
@@ -166,6 +190,41 @@ private slots:
         QCOMPARE(pictures::decode(jpegDeclaring(6400, 6250)).size(), QSize(2048, 2000)); // 40 MP
         QVERIFY(pictures::decode(jpegDeclaring(6400, 6251)).isNull());
         QVERIFY(pictures::decode(jpegDeclaring(16000, 16000)).isNull());
+    }
+
+    // A format that can only decode at full size has a tighter cap than one that decodes at
+    // the size shown (JPEG, above): what a decode costs is what gets capped.
+    void fullSizeFormatsHaveATighterCap_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("gif, small") << gifDeclaring(40, 20) << QSize(40, 20);
+        QTest::newRow("gif of 16 MP, scaled") << gifDeclaring(4096, 4096) << QSize(2048, 2048);
+        QTest::newRow("gif one row past 16 MP") << gifDeclaring(4096, 4097) << QSize();
+        QTest::newRow("gif of 514 x 63,746") << gifDeclaring(514, 63746) << QSize();
+        QTest::newRow("gif of 65,532 x 512") << gifDeclaring(65532, 512) << QSize();
+        QTest::newRow("png one row past 16 MP") << blankPng(4096, 4097) << QSize();
+    }
+    void fullSizeFormatsHaveATighterCap()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        const QImage image = pictures::decode(bytes);
+        QCOMPARE(image.isNull() ? QSize() : image.size(), size);
+    }
+
+    // Decodes past the shared memory budget wait their turn and all finish.
+    void decodesBeyondTheBudgetAllFinish()
+    {
+        const QByteArray gif = gifDeclaring(4096, 4096); // 64 MiB each: two fit at once
+        std::vector<std::future<QImage>> decodes;
+        for (int i = 0; i < 4; ++i) {
+            decodes.push_back(
+                std::async(std::launch::async, [gif] { return pictures::decode(gif); }));
+        }
+        for (std::future<QImage> &decode : decodes) {
+            QCOMPARE(decode.get().size(), QSize(2048, 2048));
+        }
     }
 
     // The fetched copy and the stale copy at the next start are both decoded off the window.

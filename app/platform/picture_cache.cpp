@@ -17,8 +17,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QSemaphore>
 #include <QSet>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <qcoro/qcorofuture.h>
@@ -33,6 +35,13 @@ constexpr int kMaxSide = 2048;
 // Decoding is paid for by the pixels declared in the header, not by the bytes sent: a small
 // file can declare a picture that takes seconds to decode even scaled. Larger ones are refused.
 constexpr qint64 kMaxPixels = 40'000'000;
+// A format that cannot decode at a smaller size (GIF, PNG, BMP…) fills the whole declared
+// picture before it is scaled: a 40-byte GIF declaring 33 MP costs 130 MB and seconds. Such
+// formats get a tighter cap, still above any picture a panel shows.
+constexpr qint64 kMaxFullDecodePixels = 4096 * 4096;
+// Pixel memory of the pictures decoding at once, in MiB; a decode waits for its share. Any one
+// decode fits (at most 64 MiB at either cap), so none waits forever.
+constexpr int kDecodingMiB = 128;
 constexpr qint64 kFreshSeconds = 24 * 3600;
 constexpr int kMaxFiles = 300;
 constexpr int kMemoryBytes = 48 * 1024 * 1024;
@@ -55,6 +64,18 @@ CacheState &state()
 
 int g_generation = 0;
 std::atomic<QThread *> g_lastDecodeThread{nullptr};
+
+QSemaphore &decodingBudget()
+{
+    static QSemaphore budget(kDecodingMiB);
+    return budget;
+}
+
+// The MiB a decode of `pixels` pixels holds (32 bits each), at least one.
+int mebibytesOf(qint64 pixels)
+{
+    return int(std::clamp<qint64>((pixels * 4 + (1 << 20) - 1) >> 20, 1, kDecodingMiB));
+}
 
 QCoro::Task<QImage> decodeAway(QByteArray bytes)
 {
@@ -159,6 +180,21 @@ QCoro::Task<QImage> fetchOrRead(QUrl url)
     co_return image;
 }
 
+// The size the header declares. A GIF's decoder paints onto the logical screen its header
+// declares, which its reader does not report (it gives the first frame's size, if any).
+QSize declaredSize(QImageReader &reader, const QByteArray &format, const QByteArray &bytes)
+{
+    const QSize size = reader.size();
+    if (format != "gif" || bytes.size() < 10) {
+        return size;
+    }
+    const auto u16 = [&bytes](int at) {
+        return int(quint8(bytes[at])) | (int(quint8(bytes[at + 1])) << 8);
+    };
+    const QSize screen(u16(6), u16(8));
+    return size.isValid() ? size.expandedTo(screen) : screen;
+}
+
 } // namespace
 
 QImage decode(const QByteArray &bytes)
@@ -175,13 +211,26 @@ QImage decode(const QByteArray &bytes)
         return {};
     }
     g_lastDecodeThread = QThread::currentThread();
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
+    const QByteArray format = reader.format();
+    const QSize size = declaredSize(reader, format, bytes);
+    // Only JPEG decodes at a reduced size; other formats fill the full picture, then scale.
+    const bool decodesScaled = format == "jpeg" || format == "jpg";
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > (decodesScaled ? kMaxPixels : kMaxFullDecodePixels)) {
         return {};
     }
+    QSize shown = size;
     if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide)) {
-        reader.setScaledSize(size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio));
+        shown = size.scaled(kMaxSide, kMaxSide, Qt::KeepAspectRatio);
+        reader.setScaledSize(shown);
     }
+    // A picture without a declared size is bounded by the byte cap and counted as the largest.
+    const qint64 held = !size.isValid() ? kMaxFullDecodePixels
+                        : decodesScaled ? qint64(shown.width()) * shown.height()
+                                        : pixels;
+    const int share = mebibytesOf(held);
+    decodingBudget().acquire(share);
+    const QSemaphoreReleaser release(decodingBudget(), share);
     return reader.read();
 }
 

@@ -23,9 +23,10 @@ QCoro::Task<QImage> load(QUrl url);
 std::optional<QImage> cached(const QUrl &url);
 
 // Decodes picture bytes by their content (not by any declared type); null when they are not
-// a picture or their header declares more than 40 megapixels (refused before decoding). Large
-// pictures are scaled down so one cannot exhaust memory. Safe on any thread; load() runs it
-// on a pool thread.
+// a picture or their header declares more than 40 megapixels, or more than 16 for a format
+// that can only decode at full size (refused before decoding). Large pictures are scaled down
+// so one cannot exhaust memory, and decodes running at once share a memory budget (a decode
+// waits for its share). Safe on any thread; load() runs it on a pool thread.
 QImage decode(const QByteArray &bytes);
 
 // The folder of the disk cache, under the application-support directory.

@@ -10,6 +10,7 @@
 #include "platform/reply_reader.h"
 #include "platform/services.h"
 #include "platform/shared_task.h"
+#include "platform/strict_json.h"
 
 #include <QDir>
 #include <QUrl>
@@ -77,7 +78,7 @@ QCoro::Task<bool> replaceFile(QString name, QJsonObject description, QString fol
     request.maxBodyBytes = *bytes + 1; // anything longer is wrong anyway
     request.expect = fetch::Expect::Json;
     const fetch::Result reply = co_await fetch::send(request);
-    if (!reply.ok() || reply.body.size() != *bytes) {
+    if (!reply.ok() || reply.body.size() != *bytes || !strictjson::isValid(reply.body)) {
         co_return false;
     }
     // Written aside and renamed over the old copy: readers never see half a file.
