@@ -12,6 +12,7 @@
 #include "platform/secret_store.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
+#include "redirect_targets.h"
 #include "scripted_server.h"
 #include "services/myself_api.h"
 
@@ -147,6 +148,13 @@ private slots:
                                    << 401 << QStringLiteral("Sign in again.");
         QTest::newRow("no answer")
             << Answer::noAnswer() << true << 0 << clientio::unreachableText();
+        QTest::newRow("cut short")
+            << Answer::json("{\"used\":tr") << true << 200 << clientio::unreadableText();
+        QTest::newRow("captive portal page")
+            << Answer::text("<html><body>Log in to the Wi-Fi</body></html>") << true << 200
+            << clientio::unreadableText();
+        QTest::newRow("redirect") << Answer::redirect("/elsewhere", 302) << true << 302
+                                  << QStringLiteral("Something went wrong (302).");
     }
     void replies()
     {
@@ -166,6 +174,35 @@ private slots:
             QCOMPARE(caught.status, status);
             QCOMPARE(caught.message, message);
         }
+    }
+
+    // A redirect is a refusal: the session cookie and the password stay with the origin.
+    void redirectsAreRefusals_data() { RedirectTargets::addRows(); }
+    void redirectsAreRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(int, target);
+        ScriptedServer origin;
+        QVERIFY(origin.listen(true));
+        clientio::setExtraRootsForTest({ScriptedServer::testCaCertificate()});
+        RedirectTargets targets;
+        const Answer away =
+            Answer::redirect(targets.location(origin, target, QStringLiteral("/landing")), status);
+        origin.on(kLogin, away);
+        origin.on(kMe, away);
+        origin.on(QStringLiteral("/landing"), Answer::json("{\"token\":\"t-2\"}"));
+        storeToken(QStringLiteral("t-1"));
+        MyselfApi myself(makeClient(), origin.baseUrl().toString());
+        QCOMPARE(coro_test::waitFor(myself.load()), std::optional(QStringLiteral("t-1")));
+        const Caught read = coro_test::waitFor(catching(myself.me(7)));
+        QVERIFY(read.failed);
+        QCOMPARE(read.status, status);
+        QCOMPARE(read.message, clientio::statusText(status));
+        QCOMPARE(coro_test::waitFor(myself.signIn(QStringLiteral("asha"), QStringLiteral("pw"))),
+                 SignInResult(clientio::statusText(status)));
+
+        QVERIFY(targets.elsewhere().isEmpty());
+        QCOMPARE(origin.requestCount(QStringLiteral("/landing")), 0);
     }
 
     void meAsksForDaysThenLanguage()
