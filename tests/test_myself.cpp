@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -203,6 +204,60 @@ private slots:
 
         QVERIFY(targets.elsewhere().isEmpty());
         QCOMPARE(origin.requestCount(QStringLiteral("/landing")), 0);
+    }
+
+    // The screen goes with a sign-in or a read still waiting on a server that never answers,
+    // after the event loop's last turn, as at the end of the program: the process still ends.
+    void processEndsWithARequestWaiting_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("read") << QStringLiteral("read");
+        QTest::newRow("sign-in") << QStringLiteral("sign-in");
+    }
+    void processEndsWithARequestWaiting()
+    {
+        QFETCH(QString, pending);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NUVORA_TEST_LEAVE_PENDING"), pending);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("leaveARequestWaiting")});
+        QVERIFY(child.waitForStarted());
+        // A generous bound: the process either ends or hangs for good.
+        const bool ended = child.waitForFinished(30000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(ended, "the process hung at its end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+    // The child of processEndsWithARequestWaiting.
+    void leaveARequestWaiting()
+    {
+        const QString pending = qEnvironmentVariable("NUVORA_TEST_LEAVE_PENDING");
+        if (pending.isEmpty()) {
+            QSKIP("runs as the child of processEndsWithARequestWaiting");
+        }
+        m_server->on(kMe, Answer::noAnswer());
+        m_server->on(kLogin, Answer::noAnswer());
+        if (pending == QStringLiteral("read")) {
+            storeToken(QStringLiteral("s-7"));
+        }
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        if (pending == QStringLiteral("read")) {
+            QTRY_COMPARE(m_server->requestCount(kMe), 1);
+        } else {
+            QTRY_VERIFY(screen->state()->isStarted());
+            screen->state()->signIn(QStringLiteral("asha"), QStringLiteral("pw"), QString());
+            QTRY_COMPARE(m_server->requestCount(kLogin), 1);
+        }
+        stack.reset();
+        // The services and the silent server stay to the end of the process, as in the program.
+        (void)m_app.release();
     }
 
     void meAsksForDaysThenLanguage()

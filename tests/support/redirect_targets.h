@@ -52,7 +52,10 @@ public:
     }
 
     // Every request that reached another origin.
-    QList<ScriptedServer::Request> elsewhere() const { return m_other.requests() + m_plain.requests(); }
+    QList<ScriptedServer::Request> elsewhere() const
+    {
+        return m_other.requests() + m_plain.requests();
+    }
 
 private:
     ScriptedServer m_other;
