@@ -601,6 +601,43 @@ private slots:
         QCOMPARE(NoticeHost::of(screen)->current()->textView()->text(), note);
     }
 
+    // The finding's key is the server's own handle: it goes back byte for byte, however long
+    // or odd; only what is shown is cleaned.
+    void findingKeyGoesBackAsItCame_data()
+    {
+        QTest::addColumn<QJsonValue>("key");
+        QTest::addColumn<QString>("sent");
+        const QString longKey = QString(300, u'k');
+        QTest::newRow("long") << QJsonValue(longKey) << longKey;
+        QTest::newRow("controls and spaces")
+            << QJsonValue(QStringLiteral(" a\tb\u0001c ")) << QStringLiteral(" a\tb\u0001c ");
+        QTest::newRow("number") << QJsonValue(12) << QStringLiteral("12");
+    }
+    void findingKeyGoesBackAsItCame()
+    {
+        QFETCH(QJsonValue, key);
+        QFETCH(QString, sent);
+        QJsonObject reply = QJsonDocument::fromJson(insights()).object();
+        QJsonArray findings = reply.value(QStringLiteral("findings")).toArray();
+        QJsonObject finding = findings.at(0).toObject();
+        finding.insert(QStringLiteral("key"), key);
+        findings.replace(0, finding);
+        reply.insert(QStringLiteral("findings"), findings);
+        storeToken(QStringLiteral("s-7"));
+        m_server->on(kMe, Answer::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        m_server->on(kAct, Answer::json("{\"ok\":true}"));
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        QTRY_VERIFY(screen->list()->isVisible());
+        QTest::mouseClick(screen->findingBlocks().first()->findChild<QAbstractButton *>(
+                              QStringLiteral("myself-f-done")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(m_server->requestCount(kAct), 1);
+        const QJsonObject body =
+            QJsonDocument::fromJson(m_server->requests(kAct).first().body).object();
+        QCOMPARE(body.value(QStringLiteral("key")).toString(), sent);
+    }
+
     void openGoesToThePlatformPage()
     {
         storeToken(QStringLiteral("s-7"));
