@@ -103,6 +103,13 @@ int run(int argc, char *argv[], std::vector<std::string> entryArguments)
                              "in a moment\n");
         std::fflush(stderr);
         return 1;
+    case SingleInstance::Claim::Unwritable:
+        std::fprintf(stderr,
+                     "solvane: cannot write the hub's lock in %s; make that folder writable "
+                     "for your user\n",
+                     QFile::encodeName(instance.folder()).constData());
+        std::fflush(stderr);
+        return 1;
     }
     // The update's installer takes the same lock; the app hands it the path.
     qputenv("NUVORA_INSTANCE_LOCK", QFile::encodeName(instance.lockPath()));

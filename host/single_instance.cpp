@@ -31,7 +31,7 @@ QString serverNameFor(const QString &folder)
 } // namespace
 
 SingleInstance::SingleInstance(const QString &folder, QObject *parent)
-    : QObject(parent), m_lockPath(folder + QStringLiteral("/nuvora-hub.lock")),
+    : QObject(parent), m_folder(folder), m_lockPath(folder + QStringLiteral("/nuvora-hub.lock")),
       m_serverName(serverNameFor(folder)), m_lock(m_lockPath)
 {
     QDir().mkpath(folder);
@@ -61,6 +61,10 @@ SingleInstance::Claim SingleInstance::claim(int patienceMs)
         if (m_lock.tryLock(0)) {
             listen();
             return Claim::First;
+        }
+        // Only a lock that someone holds is worth waiting for.
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            return Claim::Unwritable;
         }
         if (forward()) {
             return Claim::Forwarded;

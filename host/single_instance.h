@@ -15,9 +15,10 @@ class SingleInstance final : public QObject
     Q_OBJECT
 public:
     enum class Claim {
-        First,     // this process is the hub; later starts are reported by activationRequested
-        Forwarded, // another hub runs and was asked to come forward
-        Busy,      // the lock is held but nobody answers: a hub starting, or an update installing
+        First,      // this process is the hub; later starts are reported by activationRequested
+        Forwarded,  // another hub runs and was asked to come forward
+        Busy,       // the lock is held but nobody answers: a hub starting, or an update installing
+        Unwritable, // the lock cannot be made: the folder is missing, read-only or not ours
     };
 
     // `folder` holds the lock and (on Unix) the socket: defaultFolder() in the program.
@@ -29,6 +30,7 @@ public:
     Claim claim(int patienceMs = 2000);
 
     QString lockPath() const { return m_lockPath; }
+    QString folder() const { return m_folder; }
     QString serverName() const { return m_serverName; }
 
     // The per-user folder: the runtime folder on Unix ($XDG_RUNTIME_DIR), the temporary
@@ -43,6 +45,7 @@ private:
     bool listen();
     bool forward();
 
+    QString m_folder;
     QString m_lockPath;
     QString m_serverName;
     QLockFile m_lock;

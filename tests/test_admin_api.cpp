@@ -3,6 +3,7 @@
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
+#include "redirect_targets.h"
 #include "scripted_server.h"
 #include "services/admin_api.h"
 #include "services/client_io.h"
@@ -119,6 +120,13 @@ private slots:
         QTest::newRow("check without user")
             << token << Answer::json("{\"ok\":true}")
             << SignInResult(QStringLiteral("Could not sign in.")) << true;
+        QTest::newRow("null token") << Answer::json("{\"token\":null}") << owner
+                                    << SignInResult(QStringLiteral("Could not sign in.")) << false;
+        QTest::newRow("number token")
+            << Answer::json("{\"token\":12}") << owner
+            << SignInResult(QStringLiteral("Could not sign in.")) << false;
+        QTest::newRow("empty token") << Answer::json("{\"token\":\"\"}") << owner
+                                     << SignInResult(QStringLiteral("Could not sign in.")) << false;
         QTest::newRow("token that would add a header")
             << Answer::json("{\"token\":\"a\\r\\nX-Evil: 1\"}") << owner
             << SignInResult(QStringLiteral("Could not sign in.")) << false;
@@ -152,6 +160,26 @@ private slots:
             QCOMPARE(check.header("Cookie"), QByteArray("kelto_session=t-9"));
             QCOMPARE(check.header("Accept"), QByteArray("application/json"));
         }
+    }
+
+    // An owner record without a name in text signs in with no name, never "null".
+    void ownerWithoutATextNameHasNoName_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::newRow("absent") << QByteArray("{}");
+        QTest::newRow("null") << QByteArray("{\"username\":null}");
+        QTest::newRow("number") << QByteArray("{\"username\":7}");
+    }
+    void ownerWithoutATextNameHasNoName()
+    {
+        QFETCH(QByteArray, user);
+        m_server->on(kLogin, Answer::json("{\"token\":\"t-9\"}"));
+        m_server->on(kMe, Answer::json("{\"user\":" + user + "}"));
+        auto admin = api();
+        QCOMPARE(coro_test::waitFor(admin->signIn(QStringLiteral("asha"), QStringLiteral("pw"))),
+                 SignInResult());
+        QVERIFY(admin->token());
+        QCOMPARE(admin->username(), std::nullopt);
     }
 
     void codeStepSendsTheTwoStepToken()
@@ -280,6 +308,43 @@ private slots:
         QTRY_COMPARE(m_server->requestCount(kLogin), 1);
         admin.reset(); // the callers resume with the unreachable text, nothing dangles
         QCOMPARE(coro_test::waitFor(std::move(pending)), SignInResult(clientio::unreachableText()));
+    }
+
+    // A redirect is a refusal: the password of a sign-in and the session cookie of a read stay
+    // with the origin, and no redirect turns a refused action into a success.
+    void redirectsAreRefusals_data() { RedirectTargets::addRows(); }
+    void redirectsAreRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(int, target);
+        ScriptedServer origin;
+        QVERIFY(origin.listen(true));
+        clientio::setExtraRootsForTest({ScriptedServer::testCaCertificate()});
+        RedirectTargets targets;
+        const auto elsewhere = [&](const QString &path) {
+            return Answer::redirect(targets.location(origin, target, path), status);
+        };
+        origin.on(kLogin, elsewhere(QStringLiteral("/landing")));
+        origin.on(QStringLiteral("/landing"), Answer::json("{\"token\":\"tok-2\"}"));
+        AdminApi admin(makeClient(), origin.baseUrl().toString());
+        const QString refused = clientio::statusText(status);
+        QCOMPARE(coro_test::waitFor(admin.signIn(QStringLiteral("owner"), QStringLiteral("pw"))),
+                 SignInResult(refused));
+        QVERIFY(!admin.token());
+
+        origin.on(kLogin, Answer::json("{\"token\":\"tok-1\"}"));
+        origin.on(kMe, Answer::json("{\"user\":{\"username\":\"owner\"}}"));
+        QCOMPARE(coro_test::waitFor(admin.signIn(QStringLiteral("owner"), QStringLiteral("pw"))),
+                 SignInResult());
+        origin.on(QStringLiteral("/api/v1/admin/approve"), elsewhere(QStringLiteral("/landing")));
+        const Caught action = coro_test::waitFor(
+            catching(admin.post(QStringLiteral("/approve"), QJsonObject{{"id", 1}})));
+        QVERIFY(action.failed);
+        QCOMPARE(action.status, status);
+        QCOMPARE(action.message, refused);
+
+        QVERIFY(targets.elsewhere().isEmpty());
+        QCOMPARE(origin.requestCount(QStringLiteral("/landing")), 0);
     }
 
     void tlsTrustsOnlyItsOwnRoots()

@@ -2,6 +2,7 @@
 #include "coro_test.h"
 #include "platform/fetch.h"
 #include "platform/timeouts.h"
+#include "redirect_targets.h"
 #include "scripted_server.h"
 
 #include <QTest>
@@ -90,6 +91,58 @@ private slots:
         const fetch::Result result = get(fetch::Expect::Object);
         QCOMPARE(result.outcome, fetch::Outcome::HttpStatus);
         QCOMPARE(result.object().value("error").toString(), QStringLiteral("Wrong password"));
+    }
+
+    // The app's client follows a redirect within its origin only: nothing it sends reaches
+    // another host, and https is never given up.
+    void redirectsStayWithinTheOrigin_data() { RedirectTargets::addRows(); }
+    void redirectsStayWithinTheOrigin()
+    {
+        QFETCH(int, status);
+        QFETCH(int, target);
+        m_app = std::make_unique<AppFixture>();
+        ScriptedServer &origin = m_app->serve(true);
+        RedirectTargets targets;
+        origin.on(
+            QStringLiteral("/r"),
+            Answer::redirect(targets.location(origin, target, QStringLiteral("/landing")), status));
+        origin.on(QStringLiteral("/landing"), Answer::json("{\"landed\":true}"));
+        fetch::Request request;
+        request.url = origin.url(QStringLiteral("/r"));
+        request.headers = {{"Cookie", "secret=1"}};
+        const fetch::Result result = coro_test::waitFor(fetch::send(request));
+        QVERIFY(targets.elsewhere().isEmpty());
+        if (target == RedirectTargets::SameOrigin) {
+            QCOMPARE(result.outcome, fetch::Outcome::Ok);
+            QCOMPARE(origin.requestCount(QStringLiteral("/landing")), 1);
+        } else {
+            QCOMPARE(result.outcome, fetch::Outcome::Network);
+            QCOMPARE(origin.requestCount(QStringLiteral("/landing")), 0);
+        }
+    }
+
+    // A reply whose head alone is larger than any real one is no reply.
+    void oversizedHeadIsRefused_data()
+    {
+        QTest::addColumn<int>("headerBytes");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("ordinary") << 1000 << true;
+        QTest::newRow("over 64 KiB") << 70 * 1024 << false;
+        QTest::newRow("a mebibyte") << 1024 * 1024 << false;
+    }
+    void oversizedHeadIsRefused()
+    {
+        QFETCH(int, headerBytes);
+        QFETCH(bool, accepted);
+        timeouts::setDivisorForTest(10); // the toolkit may stall on a huge head: 2 s at most
+        Answer answer = Answer::json("{}");
+        // In lines of 1000 bytes, as a server would send many cookies.
+        for (int sent = 0; sent < headerBytes; sent += 1000) {
+            answer =
+                answer.withHeader("X-Filler-" + QByteArray::number(sent), QByteArray(1000, 'a'));
+        }
+        m_server->on(QStringLiteral("/r"), answer);
+        QCOMPARE(get(fetch::Expect::Object).ok(), accepted);
     }
 
     void minuteStampReplacesAnOlderOne()

@@ -392,13 +392,16 @@ private slots:
         }
     }
 
-    void postAddsTheStatusToAnyReplyObject()
+    // The status comes beside the object, which stays as it came: a field of the reply that
+    // happens to be named like a status is only data.
+    void postGivesTheStatusBesideTheObject()
     {
         HelpServer h;
-        h.server.on("/api/v1/help/x", Answer::json(q("{'_status':1,'a':2}"), 404));
+        h.server.on("/api/v1/help/x", Answer::json(q("{'_status':429,'a':2}"), 404));
         const auto reply = coro_test::waitFor(keltoHelp::post("x", {{"k", "v"}}));
         QVERIFY(reply);
-        QCOMPARE(*reply, QJsonObject({{"a", 2}, {"_status", 404}}));
+        QCOMPARE(reply->status, 404);
+        QCOMPARE(reply->object, QJsonObject({{"a", 2}, {"_status", 429}}));
     }
 
     void readableText_data()

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -94,6 +95,14 @@ private slots:
                 return file.open(QIODevice::ReadOnly) && file.readAll().contains("kelto.registry");
             }(),
             30000);
+
+        // What it wrote is the user's alone, and so is its folder.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(prefs).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(QFileInfo(prefs).absolutePath()).permissions() & others,
+                 QFileDevice::Permissions());
 
         run.signal(signal);
         QVERIFY(run.finish());

@@ -23,9 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestHubApp : public QObject
@@ -160,6 +162,51 @@ private slots:
             }
         }
         QCOMPARE(texts(), english);
+    }
+
+    // The window closes while the language menu is open over a zoomed page, and the zoom keys
+    // keep coming: nothing of the root may touch its zoom state once that is gone (run under
+    // the asan preset, a use after free is a failure).
+    void closingWithTheMenuOpenLeavesNothingBehind()
+    {
+        initI18n();
+        auto *root = new HubApp;
+        root->resize(1280, 720);
+        root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        auto *language =
+            root->pages()->top()->findChild<QToolButton *>(QStringLiteral("hub-language"));
+        QVERIFY(language && language->menu());
+        QTest::keyClick(root->zoom(), Qt::Key_Equal, Qt::ControlModifier);
+        QVERIFY(root->zoomState().scale() > 1.0);
+
+        const QPointer<QMenu> menu = language->menu();
+        bool closed = false;
+        const auto zeroKeys = [] {
+            for (QWidget *target :
+                 {QApplication::activePopupWidget(), QApplication::focusWidget()}) {
+                if (target) {
+                    QTest::keyClick(target, Qt::Key_0, Qt::ControlModifier);
+                }
+            }
+        };
+        QTimer::singleShot(0, menu, [&] {
+            QVERIFY(menu->isVisible());
+            zeroKeys();
+            QTest::keyClick(root->zoom(), Qt::Key_Equal, Qt::ControlModifier);
+            // As the program does when its window closes: the root goes at once.
+            root->close();
+            delete root;
+            closed = true;
+            zeroKeys();
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        });
+        language->showMenu();
+        QTRY_VERIFY(closed);
+        QVERIFY(!menu);
+        zeroKeys();
     }
 
     void adminButtonOpensTheConsole()

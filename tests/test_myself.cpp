@@ -13,6 +13,7 @@
 #include "platform/secret_store.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
+#include "redirect_targets.h"
 #include "scripted_server.h"
 #include "services/myself_api.h"
 
@@ -23,6 +24,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -149,6 +151,13 @@ private slots:
                                    << 401 << QStringLiteral("Sign in again.");
         QTest::newRow("no answer")
             << Answer::noAnswer() << true << 0 << clientio::unreachableText();
+        QTest::newRow("cut short")
+            << Answer::json("{\"used\":tr") << true << 200 << clientio::unreadableText();
+        QTest::newRow("captive portal page")
+            << Answer::text("<html><body>Log in to the Wi-Fi</body></html>") << true << 200
+            << clientio::unreadableText();
+        QTest::newRow("redirect") << Answer::redirect("/elsewhere", 302) << true << 302
+                                  << QStringLiteral("Something went wrong (302).");
     }
     void replies()
     {
@@ -168,6 +177,92 @@ private slots:
             QCOMPARE(caught.status, status);
             QCOMPARE(caught.message, message);
         }
+    }
+
+    // A redirect is a refusal: the session cookie and the password stay with the origin.
+    void redirectsAreRefusals_data() { RedirectTargets::addRows(); }
+    void redirectsAreRefusals()
+    {
+        QFETCH(int, status);
+        QFETCH(int, target);
+        ScriptedServer origin;
+        QVERIFY(origin.listen(true));
+        clientio::setExtraRootsForTest({ScriptedServer::testCaCertificate()});
+        RedirectTargets targets;
+        const Answer away =
+            Answer::redirect(targets.location(origin, target, QStringLiteral("/landing")), status);
+        origin.on(kLogin, away);
+        origin.on(kMe, away);
+        origin.on(QStringLiteral("/landing"), Answer::json("{\"token\":\"t-2\"}"));
+        storeToken(QStringLiteral("t-1"));
+        MyselfApi myself(makeClient(), origin.baseUrl().toString());
+        QCOMPARE(coro_test::waitFor(myself.load()), std::optional(QStringLiteral("t-1")));
+        const Caught read = coro_test::waitFor(catching(myself.me(7)));
+        QVERIFY(read.failed);
+        QCOMPARE(read.status, status);
+        QCOMPARE(read.message, clientio::statusText(status));
+        QCOMPARE(coro_test::waitFor(myself.signIn(QStringLiteral("asha"), QStringLiteral("pw"))),
+                 SignInResult(clientio::statusText(status)));
+
+        QVERIFY(targets.elsewhere().isEmpty());
+        QCOMPARE(origin.requestCount(QStringLiteral("/landing")), 0);
+    }
+
+    // The screen goes with a sign-in or a read still waiting on a server that never answers,
+    // after the event loop's last turn, as at the end of the program: the process still ends.
+    void processEndsWithARequestWaiting_data()
+    {
+        QTest::addColumn<QString>("pending");
+        QTest::newRow("read") << QStringLiteral("read");
+        QTest::newRow("sign-in") << QStringLiteral("sign-in");
+    }
+    void processEndsWithARequestWaiting()
+    {
+        QFETCH(QString, pending);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NUVORA_TEST_LEAVE_PENDING"), pending);
+        // The child leaves its work unfinished on purpose: what it still holds is no leak.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("leaveARequestWaiting")});
+        QVERIFY(child.waitForStarted());
+        // A generous bound: the process either ends or hangs for good.
+        const bool ended = child.waitForFinished(30000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        QVERIFY2(ended, "the process hung at its end");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardOutput().constData());
+    }
+    // The child of processEndsWithARequestWaiting.
+    void leaveARequestWaiting()
+    {
+        const QString pending = qEnvironmentVariable("NUVORA_TEST_LEAVE_PENDING");
+        if (pending.isEmpty()) {
+            QSKIP("runs as the child of processEndsWithARequestWaiting");
+        }
+        m_server->on(kMe, Answer::noAnswer());
+        m_server->on(kLogin, Answer::noAnswer());
+        if (pending == QStringLiteral("read")) {
+            storeToken(QStringLiteral("s-7"));
+        }
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        if (pending == QStringLiteral("read")) {
+            QTRY_COMPARE(m_server->requestCount(kMe), 1);
+        } else {
+            QTRY_VERIFY(screen->state()->isStarted());
+            screen->state()->signIn(QStringLiteral("asha"), QStringLiteral("pw"), QString());
+            QTRY_COMPARE(m_server->requestCount(kLogin), 1);
+        }
+        stack.reset();
+        // The services and the silent server stay to the end of the process, as in the program.
+        (void)m_app.release();
     }
 
     void meAsksForDaysThenLanguage()
@@ -614,6 +709,43 @@ private slots:
         QTRY_COMPARE(m_server->requestCount(kMe), 2);
         QVERIFY(NoticeHost::of(screen)->current());
         QCOMPARE(NoticeHost::of(screen)->current()->textView()->text(), note);
+    }
+
+    // The finding's key is the server's own handle: it goes back byte for byte, however long
+    // or odd; only what is shown is cleaned.
+    void findingKeyGoesBackAsItCame_data()
+    {
+        QTest::addColumn<QJsonValue>("key");
+        QTest::addColumn<QString>("sent");
+        const QString longKey = QString(300, u'k');
+        QTest::newRow("long") << QJsonValue(longKey) << longKey;
+        QTest::newRow("controls and spaces")
+            << QJsonValue(QStringLiteral(" a\tb\u0001c ")) << QStringLiteral(" a\tb\u0001c ");
+        QTest::newRow("number") << QJsonValue(12) << QStringLiteral("12");
+    }
+    void findingKeyGoesBackAsItCame()
+    {
+        QFETCH(QJsonValue, key);
+        QFETCH(QString, sent);
+        QJsonObject reply = QJsonDocument::fromJson(insights()).object();
+        QJsonArray findings = reply.value(QStringLiteral("findings")).toArray();
+        QJsonObject finding = findings.at(0).toObject();
+        finding.insert(QStringLiteral("key"), key);
+        findings.replace(0, finding);
+        reply.insert(QStringLiteral("findings"), findings);
+        storeToken(QStringLiteral("s-7"));
+        m_server->on(kMe, Answer::json(QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        m_server->on(kAct, Answer::json("{\"ok\":true}"));
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        QTRY_VERIFY(screen->list()->isVisible());
+        QTest::mouseClick(screen->findingBlocks().first()->findChild<QAbstractButton *>(
+                              QStringLiteral("myself-f-done")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(m_server->requestCount(kAct), 1);
+        const QJsonObject body =
+            QJsonDocument::fromJson(m_server->requests(kAct).first().body).object();
+        QCOMPARE(body.value(QStringLiteral("key")).toString(), sent);
     }
 
     void openGoesToThePlatformPage()

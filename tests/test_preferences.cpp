@@ -1,6 +1,9 @@
+#include "platform/atomic_file.h"
 #include "platform/preferences.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -8,6 +11,49 @@ class TestPreferences : public QObject
 {
     Q_OBJECT
 private slots:
+    // What the app writes is the user's alone, whatever was there before: new folders and
+    // files, and folders or files an older version left readable to others.
+    void writtenFilesAreTheUsersAlone_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("first run") << false;
+        QTest::newRow("left readable by an older version") << true;
+    }
+    void writtenFilesAreTheUsersAlone()
+    {
+        QFETCH(bool, leftOpen);
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/data/NUVORA");
+        const QString path = folder + QStringLiteral("/preferences.json");
+        const QFileDevice::Permissions open = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther;
+        if (leftOpen) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, open));
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QVERIFY(old.setPermissions(open & ~QFileDevice::ExeOwner & ~QFileDevice::ExeGroup &
+                                       ~QFileDevice::ExeOther));
+        }
+        FilePreferences prefs(path);
+        QVERIFY(prefs.setText(QStringLiteral("hub.profile.mobile"), QStringLiteral("98765")));
+
+        const auto othersMay = [](const QString &file) {
+            return QFileInfo(file).permissions() &
+                   (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                    QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        };
+        QVERIFY(QFileInfo(path).permissions().testFlags(QFileDevice::ReadOwner |
+                                                        QFileDevice::WriteOwner));
+        QCOMPARE(othersMay(path), QFileDevice::Permissions());
+        QCOMPARE(othersMay(folder), QFileDevice::Permissions());
+        if (!leftOpen) {
+            QCOMPARE(othersMay(dir.path() + QStringLiteral("/data")), QFileDevice::Permissions());
+        }
+    }
+
     void everyTypeSurvivesARestart()
     {
         QTemporaryDir dir;

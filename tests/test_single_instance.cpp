@@ -38,6 +38,17 @@ private slots:
         QCOMPARE(start.claim(200), SingleInstance::Claim::Busy);
     }
 
+    // A folder where no lock can be made is said to be so, at once, not taken for a busy hub.
+    void folderWithoutALockIsUnwritable()
+    {
+        QTemporaryDir home;
+        QFile file(home.filePath("runtime"));
+        QVERIFY(file.open(QIODevice::WriteOnly)); // a file where the folder should be
+        file.close();
+        SingleInstance start(home.filePath("runtime/hub"));
+        QCOMPARE(start.claim(60000), SingleInstance::Claim::Unwritable);
+    }
+
     void freeAgainOnceTheHubHasGone()
     {
         QTemporaryDir folder;

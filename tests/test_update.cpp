@@ -161,6 +161,12 @@ private slots:
             << QJsonObject{{"build", ownBuild()}, {"zip", zip}} << false << qint64(0) << qint64(0);
         QTest::newRow("build above, empty zip")
             << QJsonObject{{"build", 491500}, {"zip", ""}} << false << qint64(0) << qint64(0);
+        QTest::newRow("zip over plain http")
+            << QJsonObject{{"build", 491500}, {"zip", "http://example.com/hub-491500.zip"}} << false
+            << qint64(0) << qint64(0);
+        QTest::newRow("zip without a file name")
+            << QJsonObject{{"build", 491500}, {"zip", "https://example.com/"}} << false << qint64(0)
+            << qint64(0);
         QTest::newRow("zip not a text")
             << QJsonObject{{"build", 491500}, {"zip", 7}} << false << qint64(0) << qint64(0);
         QTest::newRow("build not a number")

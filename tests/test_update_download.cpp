@@ -403,6 +403,47 @@ private slots:
         QCOMPARE(again.progress.constLast(), 1.0);
     }
 
+    // The archive changes on the server after a cut, and the server answers the range anyway,
+    // ignoring If-Range: old and new bytes are never spliced into one archive.
+    void changedArchiveIsNeverSpliced_data()
+    {
+        QTest::addColumn<bool>("withDigest");
+        QTest::newRow("digest given") << true;
+        QTest::newRow("no digest") << false;
+    }
+    void changedArchiveIsNeverSpliced()
+    {
+        QFETCH(bool, withDigest);
+        const QByteArray changed(kResumeSize, 'b');
+        bool cut = false;
+        m_server->onHandler(kPath, [&cut, &changed](const ScriptedServer::Request &request) {
+            if (!cut) {
+                cut = true;
+                return cutShort(Answer::pattern(kResumeSize).withHeader("ETag", "\"v1\""));
+            }
+            const QByteArray range = request.header("Range");
+            if (range.isEmpty()) {
+                return Answer::bytes(changed).withHeader("ETag", "\"v2\"");
+            }
+            const qint64 start = range.mid(6, range.indexOf('-') - 6).toLongLong();
+            return Answer::bytes(changed.mid(start), "application/octet-stream", 206)
+                .withHeader("Content-Range", "bytes " + QByteArray::number(start) + '-' +
+                                                 QByteArray::number(kResumeSize - 1) + '/' +
+                                                 QByteArray::number(kResumeSize))
+                .withHeader("ETag", "\"v2\"");
+        });
+        const KeltoUpdate offer =
+            offerFor(url(), kResumeSize, withDigest ? sha256Of(changed) : QString());
+        QVERIFY(!runDownload(offer).result.ok());
+
+        const Run again = runDownload(offer);
+        QVERIFY2(again.result.ok(), qPrintable(again.result.error));
+        QCOMPARE(readFile(archivePath()), changed);
+        QVERIFY(!m_server->requests(kPath).constLast().hasHeader("Range"));
+        // Without a digest no range is even asked for.
+        QCOMPARE(m_server->requests(kPath).at(1).hasHeader("Range"), withDigest);
+    }
+
     // A ".part" that cannot be continued starts over without a range.
     void partThatCannotContinueStartsOver_data()
     {

@@ -112,6 +112,9 @@ void stop()
     // Requests still held belonged to the services just dropped: they end as failures. Waiting
     // work that belonged to the root is gone with it.
     lifecycle::firstFrameShown();
+    // What the root left queued (a client to delete, callers to resume) runs now: the program
+    // may stop right after this, and the toolkit's clean-up must find nothing of ours to run.
+    QCoreApplication::sendPostedEvents();
     g_running = false;
 }
 

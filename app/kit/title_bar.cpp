@@ -65,6 +65,7 @@ void TitleBar::addAction(QWidget *action)
 
 void TitleBar::setTitleView(QWidget *view)
 {
-    m_row->replaceWidget(m_title, view);
+    // The layout hands back the title's item: it is ours to delete.
+    delete m_row->replaceWidget(m_title, view);
     m_title->hide();
 }

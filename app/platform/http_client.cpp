@@ -11,6 +11,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -54,48 +55,81 @@ public:
 };
 } // namespace
 
-HttpClient::HttpClient(std::optional<QSslConfiguration> tls) : m_tls(std::move(tls))
+HttpClient::HttpClient(std::optional<QSslConfiguration> tls,
+                       std::optional<QSslConfiguration> loopbackTls)
+    : m_tls(std::move(tls)), m_loopbackTls(std::move(loopbackTls))
 {
-    m_manager.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_manager.setCookieJar(new NoCookieJar(&m_manager));
 }
 
 HttpClient::~HttpClient() = default;
 
+void HttpClient::abortRequests()
+{
+    for (QNetworkReply *reply : m_manager.findChildren<QNetworkReply *>()) {
+        if (reply->isRunning()) {
+            reply->abort();
+        }
+    }
+}
+
 void HttpClient::abortAll()
 {
-    const QList<QNetworkReply *> replies = m_manager.findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies) {
-        reply->abort();
+    if (QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+        return;
     }
+    const bool anyRunning = std::ranges::any_of(m_manager.findChildren<QNetworkReply *>(),
+                                                [](QNetworkReply *r) { return r->isRunning(); });
+    abortRequests();
     // The awaiting callers resume from the event loop; give them their turn now.
-    for (int round = 0; round < 3 && !replies.isEmpty(); ++round) {
+    for (int round = 0; round < 3 && anyRunning; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
 }
 
+namespace {
+// Ends a reply whose head grows past kMaxHeaderBytes.
+void capHeaders(QNetworkReply *reply)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        qint64 size = 0;
+        for (const auto &[name, value] : reply->rawHeaderPairs()) {
+            size += name.size() + value.size() + 4; // ": " and the line end
+        }
+        if (size > kMaxHeaderBytes) {
+            reply->abort();
+        }
+    });
+}
+} // namespace
+
 QNetworkReply *HttpClient::start(const HttpRequest &request)
 {
     QNetworkRequest req(request.url);
-    if (m_tls && (!m_tlsLoopbackOnly || isLoopbackHost(request.url.host()))) {
+    if (m_loopbackTls && isLoopbackHost(request.url.host())) {
+        req.setSslConfiguration(*m_loopbackTls);
+    } else if (m_tls) {
         req.setSslConfiguration(*m_tls);
-        if (m_tlsLoopbackOnly) {
-            // A redirect keeps the request's roots: it must not carry them to another host.
-            req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::SameOriginRedirectPolicy);
-        }
     }
+    // Same origin keeps the scheme too, so a redirect never drops https, and the loopback
+    // roots never vouch for another host.
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                     m_redirects == Redirects::None ? QNetworkRequest::ManualRedirectPolicy
+                                                    : QNetworkRequest::SameOriginRedirectPolicy);
     for (const auto &[name, value] : request.headers) {
         req.setRawHeader(name, value);
     }
+    QNetworkReply *reply = nullptr;
     if (request.method == "GET") {
-        return m_manager.get(req);
+        reply = m_manager.get(req);
+    } else if (request.method == "POST") {
+        reply = m_manager.post(req, request.body);
+    } else {
+        reply = m_manager.sendCustomRequest(req, request.method, request.body);
     }
-    if (request.method == "POST") {
-        return m_manager.post(req, request.body);
-    }
-    return m_manager.sendCustomRequest(req, request.method, request.body);
+    capHeaders(reply);
+    return reply;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
@@ -186,21 +220,21 @@ QList<QSslCertificate> extraRootsFromEnvironment()
 #endif
 }
 
-std::unique_ptr<HttpClient> makeAppClient()
+std::optional<QSslConfiguration> loopbackTlsFromEnvironment(const QSslConfiguration &base)
 {
     const QList<QSslCertificate> extra = extraRootsFromEnvironment();
     if (extra.isEmpty()) {
-        return std::make_unique<HttpClient>();
+        return std::nullopt;
     }
-    std::unique_ptr<HttpClient> client = makeClient(extra);
-    client->limitTlsToLoopback(); // the extra roots vouch for the local platform server only
-    return client;
+    QSslConfiguration tls = base;
+    tls.addCaCertificates(extra);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return tls;
 }
 
-std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots)
+std::unique_ptr<HttpClient> makeAppClient()
 {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(extraRoots);
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    return std::make_unique<HttpClient>(tls);
+    // The extra roots vouch for the local platform server only.
+    return std::make_unique<HttpClient>(
+        std::nullopt, loopbackTlsFromEnvironment(QSslConfiguration::defaultConfiguration()));
 }

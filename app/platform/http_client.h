@@ -42,12 +42,25 @@ struct HttpResponse
     QByteArray header(const QByteArray &name) const;
 };
 
+// Which redirects a client follows. Nothing a request carries (cookie header, body) may reach
+// another origin, so no client follows a redirect there.
+enum class Redirects {
+    SameOrigin, // same scheme, host and port only; any other redirect is a network failure
+    None,       // a 3xx is the reply itself
+};
+
+// The most reply header bytes a client takes; a longer head ends the exchange as a network
+// failure (the toolkit itself sets no bound).
+inline constexpr qint64 kMaxHeaderBytes = 64 * 1024;
+
 // One long-lived network manager per client. TLS is always verified; a client may trust extra
-// roots through its own QSslConfiguration.
+// roots through its own QSslConfiguration, and more roots still for loopback hosts only (a local
+// platform server with its own certificate).
 class HttpClient
 {
 public:
-    explicit HttpClient(std::optional<QSslConfiguration> tls = std::nullopt);
+    explicit HttpClient(std::optional<QSslConfiguration> tls = std::nullopt,
+                        std::optional<QSslConfiguration> loopbackTls = std::nullopt);
     virtual ~HttpClient();
 
     HttpClient(const HttpClient &) = delete;
@@ -72,28 +85,32 @@ public:
     // network failure, apart from the request's total time (0: no separate limit).
     void setConnectTimeout(std::chrono::milliseconds limit) { m_connectTimeout = limit; }
 
-    // The client's own TLS configuration then applies to loopback hosts only; every other host
-    // gets the system's roots alone.
-    void limitTlsToLoopback() { m_tlsLoopbackOnly = true; }
+    void setRedirects(Redirects redirects) { m_redirects = redirects; }
 
-    // Ends every request in flight as a failure and lets their callers run on; called before
-    // the client goes, so no caller is left waiting on a reply deleted with the manager.
+    // Ends every request in flight as a failure; their callers resume from the event loop.
+    void abortRequests();
+
+    // abortRequests(), then lets the callers run on; called before the client goes, so no
+    // caller is left waiting on a reply deleted with the manager. Once the application is
+    // closing down it does nothing: no loop is left to resume anyone, and ending a reply then
+    // posts to a queue the clean-up holds locked.
     void abortAll();
 
 private:
     QNetworkAccessManager m_manager;
     std::optional<QSslConfiguration> m_tls;
-    bool m_tlsLoopbackOnly = false;
+    std::optional<QSslConfiguration> m_loopbackTls;
+    Redirects m_redirects = Redirects::SameOrigin;
     std::chrono::milliseconds m_connectTimeout{0};
 };
-
-// Makes a client with its own TLS configuration (extra trusted roots on top of the system's).
-std::unique_ptr<HttpClient> makeClient(const QList<QSslCertificate> &extraRoots);
 
 // The roots in the PEM file named by NUVORA_EXTRA_CA_CERTS, for trying the app against a local
 // platform server with its own certificate; none when the variable is unset or unreadable, and
 // always none in a build meant for users.
 QList<QSslCertificate> extraRootsFromEnvironment();
+
+// `base` plus extraRootsFromEnvironment(), for loopback hosts; none when the variable names none.
+std::optional<QSslConfiguration> loopbackTlsFromEnvironment(const QSslConfiguration &base);
 
 // The app's own client: the system's roots, plus those of extraRootsFromEnvironment for
 // loopback hosts only.

@@ -1,5 +1,7 @@
 #include "platform/services.h"
 
+#include "platform/atomic_file.h"
+
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/link_opener.h"
@@ -169,7 +171,7 @@ std::vector<Registration> desktopRegistrations()
          [] {
              const QString folder =
                  QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-             if (folder.isEmpty() || !QDir().mkpath(folder)) {
+             if (folder.isEmpty() || !makePrivateFolder(folder)) {
                  throw std::runtime_error("no writable app-data folder");
              }
              setPrefs(

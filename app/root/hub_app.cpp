@@ -41,6 +41,14 @@ HubApp::HubApp(QWidget *parent) : QWidget(parent)
     retranslate::followAppLanguage();
 }
 
+HubApp::~HubApp()
+{
+    // The views hold on to the zoom state, a member that would otherwise go before them: a
+    // shortcut or a close while a menu is open still reaches it during their teardown.
+    delete layout();
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
 void HubApp::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::ParentChange) {

@@ -14,6 +14,7 @@ class HubApp final : public QWidget
     Q_OBJECT
 public:
     explicit HubApp(QWidget *parent = nullptr);
+    ~HubApp() override;
 
     PageStack *pages() const { return m_pages; }
     KeltoZoom *zoom() const { return m_zoom; }

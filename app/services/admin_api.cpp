@@ -122,7 +122,11 @@ QCoro::Task<SignInResult> AdminApi::finish(QString token)
         m_token.reset();
         co_return clientio::signInFailedText();
     }
-    m_username = reply::textForm(user.toObject().value(QStringLiteral("username")));
+    // A name that is not text is no name: "null" is nobody's.
+    const QJsonValue name = user.toObject().value(QStringLiteral("username"));
+    if (name.isString()) {
+        m_username = name.toString();
+    }
     co_return std::nullopt;
 }
 

@@ -69,12 +69,14 @@ std::unique_ptr<HttpClient> makeClient()
             tls.addCaCertificate(certs.first());
         }
     }
-    // A development build may name a local server's own root; a build for users never does.
-    tls.addCaCertificates(extraRootsFromEnvironment());
     tls.addCaCertificates(extraRoots());
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    auto client = std::make_unique<HttpClient>(tls);
+    // A development build may name a local server's own root, for loopback hosts only; a build
+    // for users never does.
+    auto client = std::make_unique<HttpClient>(tls, loopbackTlsFromEnvironment(tls));
     client->setConnectTimeout(std::chrono::seconds(20));
+    // A session cookie or a password must never follow a redirect, and a 3xx is a refusal.
+    client->setRedirects(Redirects::None);
     return client;
 }
 
@@ -83,6 +85,11 @@ namespace clientio {
 QString unreachableText()
 {
     return QStringLiteral("Could not reach the server. Check your internet connection.");
+}
+
+QString unreadableText()
+{
+    return QStringLiteral("The server's reply could not be read. Try again later.");
 }
 
 QString signInFailedText()
@@ -143,10 +150,12 @@ SignInReply readSignInReply(const QJsonObject &reply)
         return {std::nullopt,
                 QStringLiteral("mfa:") + reply::textForm(reply.value(QStringLiteral("mfa_token")))};
     }
-    if (!reply.contains(QStringLiteral("token"))) {
+    // A token that is not text (null, a number) or is empty is no token.
+    const QJsonValue value = reply.value(QStringLiteral("token"));
+    if (!value.isString() || value.toString().isEmpty()) {
         return {std::nullopt, errorOf(reply).value_or(signInFailedText())};
     }
-    const QString token = reply::textForm(reply.value(QStringLiteral("token")));
+    const QString token = value.toString();
     if (!isCookieSafe(token)) {
         return {std::nullopt, signInFailedText()};
     }

@@ -49,6 +49,8 @@ inline constexpr std::chrono::seconds kWait{40};
 
 // The text of every call that got no reply.
 QString unreachableText();
+// The text of a reply that came but cannot be read (not JSON, cut short).
+QString unreadableText();
 // The text of a sign-in step that ended without a session, a code demand or a reason.
 QString signInFailedText();
 // "Something went wrong (" + status + ")."

@@ -47,11 +47,6 @@ QString helpAddress(const QString &path)
     return platformBaseUrl() + QStringLiteral("/api/v1/help/") + path;
 }
 
-int statusOf(const QJsonObject &reply)
-{
-    return int(reply::integerWithin(reply.value(QStringLiteral("_status")), 0, 999).value_or(0));
-}
-
 QString ticketIdOf(const QJsonValue &value)
 {
     if (value.isString()) {
@@ -143,7 +138,7 @@ QList<KeltoHelpTopic> decode(const QString &text)
     return objectsOf(list, kMaxTopics);
 }
 
-QCoro::Task<std::optional<QJsonObject>> post(const QString &path, const QJsonObject &body)
+QCoro::Task<std::optional<PostReply>> post(const QString &path, const QJsonObject &body)
 {
     fetch::Request request;
     request.url = QUrl(helpAddress(path));
@@ -158,9 +153,7 @@ QCoro::Task<std::optional<QJsonObject>> post(const QString &path, const QJsonObj
     if (!reply.answered() || !reply.json.isObject()) {
         co_return std::nullopt;
     }
-    QJsonObject object = reply.object();
-    object.insert(QStringLiteral("_status"), reply.status);
-    co_return object;
+    co_return PostReply{reply.status, reply.object()};
 }
 
 QString shownText(const QString &text)
@@ -281,15 +274,15 @@ QCoro::Task<Answer> ask(QString question)
     const QJsonObject body{{QStringLiteral("app"), QStringLiteral("hub")},
                            {QStringLiteral("question"), question},
                            {QStringLiteral("lang"), appLang().value()}};
-    const std::optional<QJsonObject> reply = co_await post(QStringLiteral("ask"), body);
+    const std::optional<PostReply> reply = co_await post(QStringLiteral("ask"), body);
     if (!reply) {
         co_return Answer{kNoInternet, {}, true};
     }
-    if (statusOf(*reply) == 429) {
+    if (reply->status == 429) {
         co_return Answer{kTooMany, {}, true};
     }
-    co_return Answer{answerOf(*reply),
-                     objectsOf(reply->value(QStringLiteral("sources")), kMaxSources), false};
+    co_return Answer{answerOf(reply->object),
+                     objectsOf(reply->object.value(QStringLiteral("sources")), kMaxSources), false};
 }
 
 QCoro::Task<Note> sendTicket(QString name, QString contact, QString message)
@@ -303,14 +296,14 @@ QCoro::Task<Note> sendTicket(QString name, QString contact, QString message)
                            {QStringLiteral("name"), name.trimmed()},
                            {QStringLiteral("contact"), from},
                            {QStringLiteral("message"), words}};
-    const std::optional<QJsonObject> reply = co_await post(QStringLiteral("ticket"), body);
+    const std::optional<PostReply> reply = co_await post(QStringLiteral("ticket"), body);
     if (!reply) {
         co_return Note{kCouldNotSend, {}};
     }
-    if (reply::isTrue(reply->value(QStringLiteral("ok")))) {
-        co_return Note{kThanks, ticketIdOf(reply->value(QStringLiteral("ticket_id")))};
+    if (reply::isTrue(reply->object.value(QStringLiteral("ok")))) {
+        co_return Note{kThanks, ticketIdOf(reply->object.value(QStringLiteral("ticket_id")))};
     }
-    if (statusOf(*reply) == 429) {
+    if (reply->status == 429) {
         co_return Note{kTooMany, {}};
     }
     co_return Note{kCouldNotSend, {}};

@@ -24,10 +24,16 @@ namespace keltoHelp {
 // of its elements only the objects count, in order. Anything else gives none.
 QList<KeltoHelpTopic> decode(const QString &text);
 
-// POSTs `body` as JSON to the help address + `path` and gives the reply object with "_status"
-// (the HTTP status) added, whatever the status. Nothing when no reply came or it was not a
-// JSON object.
-QCoro::Task<std::optional<QJsonObject>> post(const QString &path, const QJsonObject &body);
+// A help reply: its HTTP status and its object, as they came.
+struct PostReply
+{
+    int status = 0;
+    QJsonObject object;
+};
+
+// POSTs `body` as JSON to the help address + `path` and gives the reply, whatever the status.
+// Nothing when no reply came or it was not a JSON object.
+QCoro::Task<std::optional<PostReply>> post(const QString &path, const QJsonObject &body);
 
 // The built-in list, in English (shown through shownText).
 const QList<KeltoHelpTopic> &builtInTopics();

@@ -14,14 +14,18 @@ QString notOwnAccountText()
     return QStringLiteral("Myself opens for your own NUVORA account — sign in with it.");
 }
 
-// The insights reading of a reply: an empty object counts as a refusal; a refusal gives its
-// "error" or the status, with no owner text for 403.
+// The insights reading of a reply: an empty object counts as a refusal; a body that is there
+// but cannot be read (cut short, a captive portal's page) says so; a refusal gives its "error"
+// or the status, with no owner text for 403.
 QJsonObject judged(const fetch::Result &reply)
 {
     if (!reply.answered()) {
         throw MyselfError(0, clientio::unreachableText());
     }
     if (reply.status < 300) {
+        if (!reply.json.isObject() && !reply.body.trimmed().isEmpty()) {
+            throw MyselfError(reply.status, clientio::unreadableText());
+        }
         if (reply.object().isEmpty()) {
             throw MyselfError(403, notOwnAccountText());
         }
@@ -44,6 +48,11 @@ MyselfApi::MyselfApi(std::unique_ptr<HttpClient> client, QString base)
 MyselfApi::~MyselfApi()
 {
     m_client->abortAll();
+}
+
+void MyselfApi::abortRequests()
+{
+    m_client->abortRequests();
 }
 
 QCoro::Task<std::optional<QString>> MyselfApi::load()

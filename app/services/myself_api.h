@@ -56,6 +56,9 @@ public:
 
     const std::optional<QString> &token() const { return m_token; }
 
+    // Ends every request in flight as a failure; the callers resume from the event loop.
+    void abortRequests();
+
 private:
     QCoro::Task<QJsonObject> send(QUrl url, QByteArray method, QList<clientio::Header> headers,
                                   QByteArray body);

@@ -77,8 +77,10 @@ std::optional<KeltoUpdate> keltoOffer(const KeltoApp &app, qint64 currentBuild)
     if (currentBuild >= build) {
         return std::nullopt;
     }
+    // An address the download would refuse (not https, no file name) makes no offer: an
+    // "Update" that can only fail is worse than none.
     const QJsonValue zip = offer.value(QStringLiteral("zip"));
-    if (!zip.isString() || zip.toString().isEmpty()) {
+    if (!zip.isString() || !kelto_update::archiveName(zip.toString())) {
         return std::nullopt;
     }
     // A digest that is there but unreadable is not "no digest": the offer is refused, so a

@@ -177,6 +177,9 @@ std::optional<ContentRange> parseContentRange(const QByteArray &value)
     return range;
 }
 
+// A resumed response that belongs to another version of the archive.
+const QString kChangedOnServer = QStringLiteral("the archive changed on the server");
+
 // Disconnects and releases the reply on every way out of the download.
 struct ReplyGuard
 {
@@ -203,7 +206,10 @@ QCoro::Task<Download> fetch(KeltoUpdate offer, QString archive, std::shared_ptr<
     qint64 offset = 0; // bytes of an earlier try that this response continues
     QByteArray validator;
     const QFileInfo partInfo(partPath);
-    if (partInfo.isFile() && partInfo.size() > 0 && partInfo.size() < cap) {
+    // Only a digest proves that kept bytes and new ones make one archive: without it, every
+    // try starts over.
+    if (!offer.sha256.isEmpty() && partInfo.isFile() && partInfo.size() > 0 &&
+        partInfo.size() < cap) {
         const std::optional<ResumeInfo> info = readResume(infoPath);
         if (info && info->url == offer.url) {
             offset = partInfo.size();
@@ -263,6 +269,12 @@ QCoro::Task<Download> fetch(KeltoUpdate offer, QString archive, std::shared_ptr<
                 parseContentRange(reply->rawHeader("Content-Range"));
             if (!range || range->start != offset) {
                 stop(QStringLiteral("unexpected range"), true);
+                return false;
+            }
+            // A server that ignores If-Range sends a slice of another file: the kept bytes
+            // belong to the old one.
+            if (validatorOf(*reply) != validator) {
+                stop(kChangedOnServer, true);
                 return false;
             }
             expected = range->total >= 0  ? range->total
@@ -394,6 +406,9 @@ QCoro::Task<Download> run(KeltoUpdate offer, QString folder, QString name,
         // A damaged or different file under that name: fetch the archive again.
     }
     Download got = co_await fetch(offer, archive, flight);
+    if (got.error == kChangedOnServer) {
+        got = co_await fetch(offer, archive, flight); // the ".part" is gone: from the start
+    }
     if (got.ok()) {
         const ArchiveCheck fetched{offer.sha256, got.size};
         if (!co_await verifyArchive(got.file, fetched)) {

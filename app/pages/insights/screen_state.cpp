@@ -21,9 +21,10 @@ MyselfScreenState::MyselfScreenState(QObject *parent) : PageState(parent) {}
 MyselfScreenState::~MyselfScreenState()
 {
     m_closing = true;
-    // The client goes on the next turn of the event loop rather than inside the page's
-    // teardown: ending its requests resumes their callers, and they find the state gone.
+    // Its requests end now, while the event loop still runs; the client goes on the next turn
+    // rather than inside the page's teardown, when their callers resume and find the state gone.
     if (m_api) {
+        m_api->abortRequests();
         QTimer::singleShot(0, QCoreApplication::instance(),
                            [api = std::shared_ptr<MyselfApi>(std::move(m_api))] {});
     }

@@ -144,8 +144,9 @@ MyselfFindingBlock::MyselfFindingBlock(const QJsonObject &finding, QWidget *pare
       m_level(
           hud::plainLabel(HudText::SmallLabel, myself::text(finding, QStringLiteral("level_text"))))
 {
-    const QString key = readableText(reply::textForm(finding.value(QStringLiteral("key"))), 100);
-    setObjectName(QStringLiteral("myself-f-") + key);
+    // The key goes back to the server exactly as it came; only the name made from it is cleaned.
+    const QString key = reply::textForm(finding.value(QStringLiteral("key")));
+    setObjectName(QStringLiteral("myself-f-") + readableText(key, 100));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 10, 12, 8);
     column->setSpacing(4);
