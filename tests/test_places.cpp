@@ -252,8 +252,8 @@ private slots:
         app.clock.set(utc(2026, 12, 8, 18, 31)); // past midnight in India, still the 8th in UTC
         QVERIFY(startAndWait());
         QCOMPARE(closedIds(), QStringList());
-        // The old record stays, ignored.
-        QVERIFY(app.prefs.text("kelto.places.closed.promo"));
+        // A record of an earlier day is dropped, so the store does not grow for ever.
+        QVERIFY(!app.prefs.keys().contains("kelto.places.closed.promo"));
     }
 
     void closedSetOnlyGrowsDuringTheRun()
@@ -266,6 +266,9 @@ private slots:
         app.prefs.setInteger("kelto.places.closed.n", 20261208);
         QVERIFY(startAndWait());
         QCOMPARE(closedIds(), QStringList({"a"}));
+        QVERIFY(!app.prefs.keys().contains("kelto.places.closed.b"));
+        QVERIFY(!app.prefs.keys().contains("kelto.places.closed.n"));
+        QVERIFY(app.prefs.keys().contains("kelto.places.closedx")); // not a closed record
         app.clock.advance(24 * 3600);
         KeltoPlaces::close("c");
         QCOMPARE(closedIds(), QStringList({"a", "c"}));

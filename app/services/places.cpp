@@ -49,6 +49,8 @@ void applyCached(const QString &language)
     }
 }
 
+// The ids closed today. Records of other days are dropped from the store, so it does not grow
+// with every item ever closed.
 QSet<QString> closedToday()
 {
     const QString day = today();
@@ -56,9 +58,13 @@ QSet<QString> closedToday()
     PreferencesStore &prefs = services::prefs();
     const QStringList keys = prefs.keys();
     for (const QString &key : keys) {
-        // Records of earlier days stay in the store; they simply no longer match.
-        if (key.startsWith(prefkeys::placesClosedPrefix) && prefs.text(key) == day) {
+        if (!key.startsWith(prefkeys::placesClosedPrefix)) {
+            continue;
+        }
+        if (prefs.text(key) == day) {
             ids.insert(key.mid(prefkeys::placesClosedPrefix.size()));
+        } else {
+            prefs.remove(key);
         }
     }
     return ids;
