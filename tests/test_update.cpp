@@ -287,12 +287,25 @@ private slots:
         QVERIFY(!noticeOn(screen));
     }
 
+    void pendingCheckInstallsAndRestarts_data()
+    {
+        QTest::addColumn<bool>("buildAndPathOnly");
+        QTest::newRow("record with size and digest") << false;
+        QTest::newRow("record of build and path only") << true;
+    }
     void pendingCheckInstallsAndRestarts()
     {
+        QFETCH(bool, buildAndPathOnly);
         timeouts::setDivisorForTest(100);
         const QString archive = updatesDir() + "/hub-491500.zip";
         writeFile(archive, kBody);
-        setReady(491500, archive);
+        if (buildAndPathOnly) {
+            m_app->prefs.setText("kelto.update.ready",
+                                 QJsonDocument(QJsonObject{{"build", 491500}, {"path", archive}})
+                                     .toJson(QJsonDocument::Compact));
+        } else {
+            setReady(491500, archive, kBody.size(), sha256Of(kBody));
+        }
         m_app->prefs.setInteger("kelto.update.tried", 491400);
         QWidget screen;
         QVERIFY(

@@ -186,11 +186,16 @@ QCoro::Task<bool> pendingWindows(QPointer<QObject> context, KeltoUpdateNotify no
         check = {};
     }
 
-    if (build <= ownBuild() || archive.isEmpty() || !QFileInfo(archive).isFile() ||
-        (check.size <= 0 && check.sha256.isEmpty())) {
-        // Installed (the running build caught up), gone, or not checkable: no longer applies.
+    const QFileInfo file(archive);
+    if (build <= ownBuild() || archive.isEmpty() || !file.isFile() || file.size() <= 0) {
+        // Installed (the running build caught up), gone or empty: no longer applies.
         prefs.remove(prefkeys::updateReady);
         co_return false;
+    }
+    if (check.size <= 0 && check.sha256.isEmpty()) {
+        // A record of the build and path alone: the archive is held to the length it has now,
+        // so it cannot change before the install, which checks every entry as it unpacks.
+        check.size = file.size();
     }
     if (prefs.integer(prefkeys::updateTried) == build) {
         // Its installer already ran once and the build is still old: never loop at start.
