@@ -568,14 +568,29 @@ private slots:
         QVERIFY(coro_test::waitFor(std::move(task)));
     }
 
+    void manualUpdateFailureShowsNotice_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("server error")
+            << false << "Could not download — check your internet connection.";
+        QTest::newRow("digest differs") << true << "The download was damaged — please try again.";
+    }
     void manualUpdateFailureShowsNotice()
     {
-        m_server->on(kArchiveUrlPath, Answer::withStatus(503));
+        QFETCH(bool, damaged);
+        QFETCH(QString, notice);
+        KeltoUpdate offer = selfOffer();
+        if (damaged) {
+            m_server->on(kArchiveUrlPath, Answer::bytes(kBody));
+            offer.sha256 = sha256Of("other bytes");
+        } else {
+            m_server->on(kArchiveUrlPath, Answer::withStatus(503));
+        }
         QWidget screen;
-        QVERIFY(!coro_test::waitFor(runKeltoUpdate(&screen, selfOffer())));
+        QVERIFY(!coro_test::waitFor(runKeltoUpdate(&screen, offer)));
         QTRY_VERIFY(!screen.findChild<KeltoUpdateDialog *>());
-        QCOMPARE(noticeText(screen),
-                 QString("Could not download — check your internet connection."));
+        QCOMPARE(noticeText(screen), notice);
         QVERIFY(m_app->processes.started.isEmpty());
     }
 

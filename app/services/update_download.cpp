@@ -179,6 +179,7 @@ std::optional<ContentRange> parseContentRange(const QByteArray &value)
 
 // A resumed response that belongs to another version of the archive.
 const QString kChangedOnServer = QStringLiteral("the archive changed on the server");
+const QString kChecksumMismatch = QStringLiteral("checksum mismatch");
 
 // Disconnects and releases the reply on every way out of the download.
 struct ReplyGuard
@@ -413,13 +414,18 @@ QCoro::Task<Download> run(KeltoUpdate offer, QString folder, QString name,
         const ArchiveCheck fetched{offer.sha256, got.size};
         if (!co_await verifyArchive(got.file, fetched)) {
             QFile::remove(got.file); // known bad: nothing of it is ever installed
-            got = failed(QStringLiteral("checksum mismatch"));
+            got = failed(kChecksumMismatch);
         }
     }
     co_return finish(got);
 }
 
 } // namespace
+
+bool Download::damaged() const
+{
+    return error == kChecksumMismatch;
+}
 
 std::optional<QString> dir()
 {

@@ -17,6 +17,8 @@ struct Download
     qint64 size = 0;
 
     bool ok() const { return !file.isEmpty(); }
+    // The archive arrived but is not the one the offer's digest names.
+    bool damaged() const;
 };
 
 using Progress = std::function<void(double fraction)>;

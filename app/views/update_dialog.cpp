@@ -102,8 +102,11 @@ QCoro::Task<bool> runKeltoUpdate(QPointer<QWidget> context, KeltoUpdate offer)
     }
     if (!got.ok()) {
         if (context) {
-            showNotice(context,
-                       rt(QStringLiteral("Could not download — check your internet connection.")));
+            showNotice(
+                context,
+                got.damaged()
+                    ? rt(QStringLiteral("The download was damaged — please try again."))
+                    : rt(QStringLiteral("Could not download — check your internet connection.")));
         }
         co_return false;
     }
