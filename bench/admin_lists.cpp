@@ -2,10 +2,10 @@
 // widgets a tab makes and the longest time the UI thread went without running a 10 ms timer
 // while the tab is built, shown at 1280 × 720 and scrolled to the end.
 #include "../tools/offline_app.h"
-#include "admin/admin_blocks.h"
-#include "admin/admin_tabs.h"
+#include "kit/theme.h"
 #include "longest_stall.h"
-#include "theme/theme.h"
+#include "pages/console/blocks.h"
+#include "pages/console/tabs.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

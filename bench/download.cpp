@@ -3,13 +3,13 @@
 // on the app's event loop while the bytes arrive.
 //
 //   bench_download [small MB] [large MB]     (default 20 and 200)
-#include "link/kelto_apps.h"
-#include "link/kelto_update_download.h"
 #include "platform/http_client.h"
 #include "platform/platform_dirs.h"
 #include "platform/preferences.h"
 #include "platform/services.h"
 #include "scripted_server.h"
+#include "services/apps.h"
+#include "services/update_download.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,18 +1,18 @@
 // The worst replies found for the window, fed to the real widgets: for each, the longest time
 // the UI thread went without running a 10 ms timer, next to the 50 ms budget.
 #include "../tools/offline_app.h"
-#include "hub_app_list.h"
-#include "link/kelto_apps.h"
-#include "link/kelto_place_views.h"
-#include "link/kelto_places.h"
-#include "link/kelto_registry.h"
+#include "kit/network_image.h"
 #include "longest_stall.h"
+#include "pages/home/app_list.h"
 #include "platform/picture_cache.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "scripted_server.h"
+#include "services/apps.h"
+#include "services/places.h"
+#include "services/registry.h"
 #include "test_files.h"
-#include "widgets/network_image.h"
+#include "views/place_views.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

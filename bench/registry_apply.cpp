@@ -1,6 +1,6 @@
 // Applying a large registry: parse, build every app, replace the catalogue.
-#include "link/kelto_apps.h"
-#include "link/kelto_registry.h"
+#include "services/apps.h"
+#include "services/registry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // Repainting the home page inside the zoom view, at normal size and at four times: the whole
 // 1280 × 720 window is painted again, as after a page change or a language switch.
 #include "../tools/offline_app.h"
-#include "hub_app.h"
-#include "widgets/hud_background.h"
+#include "kit/hud_background.h"
+#include "root/hub_app.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

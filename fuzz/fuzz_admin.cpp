@@ -2,10 +2,10 @@
 // view built from the reply.
 #include "fuzz_support.h"
 
-#include "admin/admin_blocks.h"
-#include "admin/admin_rules.h"
-#include "admin/admin_tabs.h"
-#include "admin/client_io.h"
+#include "pages/console/blocks.h"
+#include "pages/console/rules.h"
+#include "pages/console/tabs.h"
+#include "services/client_io.h"
 
 #include <QWidget>
 #include <memory>

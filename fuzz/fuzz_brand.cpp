@@ -1,7 +1,7 @@
 // The design reply: the name and the name plate's look.
 #include "fuzz_support.h"
 
-#include "link/kelto_brand.h"
+#include "services/brand.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

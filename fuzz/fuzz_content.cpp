@@ -2,7 +2,7 @@
 // member stands for the table of copies on the device (a stored text, outside input too).
 #include "fuzz_support.h"
 
-#include "link/kelto_content.h"
+#include "services/content.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

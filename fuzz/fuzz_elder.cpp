@@ -1,7 +1,7 @@
 // Elder mode's stored family list (a file on the device, outside input too).
 #include "fuzz_support.h"
 
-#include "elder_screen_state.h"
+#include "pages/elder/screen_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 // The kept glyph pictures (a file on the device, outside input too).
 #include "fuzz_support.h"
 
-#include "widgets/glyph_pictures.h"
+#include "kit/glyph_pictures.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // and the search over them.
 #include "fuzz_support.h"
 
-#include "link/kelto_help.h"
+#include "services/help.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

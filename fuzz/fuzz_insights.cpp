@@ -2,7 +2,7 @@
 // that show it.
 #include "fuzz_support.h"
 
-#include "myself_views.h"
+#include "pages/insights/views.h"
 
 #include <QJsonArray>
 

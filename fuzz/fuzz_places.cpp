@@ -2,9 +2,9 @@
 // read every other field (parts by type, colours, cards, buttons).
 #include "fuzz_support.h"
 
-#include "link/kelto_place_countdown.h"
-#include "link/kelto_place_views.h"
-#include "link/kelto_places.h"
+#include "services/places.h"
+#include "views/place_countdown.h"
+#include "views/place_views.h"
 
 #include <QTimeZone>
 

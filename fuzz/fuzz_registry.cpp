@@ -1,8 +1,8 @@
 // The app registry: the catalogue replaced from a reply (or the cached copy of one).
 #include "fuzz_support.h"
 
-#include "link/kelto_apps.h"
-#include "link/kelto_registry.h"
+#include "services/apps.h"
+#include "services/registry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

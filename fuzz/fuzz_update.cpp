@@ -1,8 +1,8 @@
 // The update offer: a registry entry's desktop offer, read for a build before and at ours.
 #include "fuzz_support.h"
 
-#include "link/kelto_update.h"
 #include "platform/config.h"
+#include "services/update.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

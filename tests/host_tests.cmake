@@ -5,7 +5,8 @@ target_link_libraries(test_host_rules PRIVATE host_rules)
 
 # The engine layer, the window and the plug-ins in this process, with the app's entry linked in
 # (the real program loads it from data/; test_host_program covers that path).
-nuvora_add_test(test_host_engine test_host_engine.cpp ${PROJECT_SOURCE_DIR}/app/app_entry.cpp)
+nuvora_add_test(test_host_engine LAYER app_root test_host_engine.cpp
+  ${PROJECT_SOURCE_DIR}/app/entry/app_entry.cpp)
 target_link_libraries(test_host_engine PRIVATE solvane_engine)
 target_compile_definitions(test_host_engine PRIVATE NUVORA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
 
@@ -14,7 +15,7 @@ add_library(test_host_fake_app MODULE test_host_fake_app.cpp)
 set_target_properties(test_host_fake_app PROPERTIES PREFIX "")
 
 # The real program as the user starts it, headless, against the local platform server.
-nuvora_add_test(test_host_program test_host_program.cpp)
+nuvora_add_test(test_host_program LAYER app_platform test_host_program.cpp)
 target_compile_definitions(test_host_program PRIVATE
   SOLVANE_PATH="$<TARGET_FILE:solvane>"
   LOCAL_PLATFORM_PATH="$<TARGET_FILE:local_platform>"

@@ -1,7 +1,7 @@
-#include "admin/admin_grant_dialog.h"
 #include "admin_console_fixture.h"
-#include "widgets/expandable_block.h"
-#include "widgets/tab_chain.h"
+#include "kit/expandable_block.h"
+#include "kit/tab_chain.h"
+#include "pages/console/grant_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -1,11 +1,11 @@
-#include "admin/admin_api.h"
-#include "admin/client_io.h"
 #include "app_fixture.h"
 #include "coro_test.h"
 #include "platform/module_state.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "services/admin_api.h"
+#include "services/client_io.h"
 
 #include <QFile>
 #include <QJsonDocument>

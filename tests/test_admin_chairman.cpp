@@ -1,5 +1,5 @@
 #include "admin_console_fixture.h"
-#include "theme/palette.h"
+#include "kit/palette.h"
 
 #include <QContextMenuEvent>
 #include <QPlainTextEdit>
@@ -457,7 +457,7 @@ private slots:
                 }
             } else if (how == QLatin1String("menu")) {
                 card->setFocus();
-                QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5));
+                QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(5, 5));
                 QApplication::sendEvent(card, &event);
             } else {
                 card->setFocus();

@@ -1,5 +1,5 @@
 #include "admin_console_fixture.h"
-#include "theme/palette.h"
+#include "kit/palette.h"
 
 using namespace adminsample;
 

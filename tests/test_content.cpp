@@ -1,8 +1,8 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "link/kelto_content.h"
 #include "platform/config.h"
 #include "scripted_server.h"
+#include "services/content.h"
 #include "test_files.h"
 
 #include <QDir>

@@ -1,23 +1,23 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "elder_cards.h"
-#include "elder_screen.h"
-#include "elder_screen_state.h"
-#include "elder_views.h"
-#include "i18n/i18n.h"
+#include "kit/dialogs.h"
+#include "kit/hud_button.h"
+#include "kit/notice_host.h"
+#include "kit/page_frame.h"
+#include "kit/page_stack.h"
+#include "kit/responsive_grid.h"
+#include "kit/text_scale.h"
+#include "kit/theme.h"
 #include "page_test.h"
+#include "pages/elder/cards.h"
+#include "pages/elder/screen.h"
+#include "pages/elder/screen_state.h"
+#include "pages/elder/views.h"
+#include "platform/i18n.h"
 #include "platform/pref_keys.h"
 #include "platform/services.h"
 #include "platform/speech.h"
 #include "scripted_server.h"
-#include "theme/theme.h"
-#include "widgets/dialogs.h"
-#include "widgets/hud_button.h"
-#include "widgets/notice_host.h"
-#include "widgets/page_frame.h"
-#include "widgets/page_stack.h"
-#include "widgets/responsive_grid.h"
-#include "widgets/text_scale.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -663,7 +663,7 @@ private slots:
             QVERIFY(window->grab().save(
                 QDir(dir).filePath(QStringLiteral("screenshot-elder-%1-%2.png").arg(name, lang))));
         };
-        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
             Elder elder;
             elder.server.on(kPanchangPath,
                             Answer::json(q("{'p':{'vara':'Thursday','tithi':'Shukla Ashtami',"

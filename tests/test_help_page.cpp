@@ -1,20 +1,20 @@
 #include "app_fixture.h"
-#include "i18n/i18n.h"
-#include "link/kelto_help.h"
-#include "link/kelto_help_card.h"
-#include "link/kelto_help_contact.h"
-#include "link/kelto_help_page.h"
-#include "link/kelto_link_text.h"
+#include "kit/clickable_card.h"
+#include "kit/form_kit.h"
+#include "kit/hud_button.h"
+#include "kit/notice_host.h"
+#include "kit/page_stack.h"
+#include "kit/retranslate.h"
+#include "kit/theme.h"
 #include "page_test.h"
+#include "pages/help/card.h"
+#include "pages/help/contact.h"
+#include "pages/help/page.h"
+#include "platform/i18n.h"
+#include "platform/link_text.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
-#include "theme/theme.h"
-#include "widgets/clickable_card.h"
-#include "widgets/form_kit.h"
-#include "widgets/hud_button.h"
-#include "widgets/notice_host.h"
-#include "widgets/page_stack.h"
-#include "widgets/retranslate.h"
+#include "services/help.h"
 
 #include <QApplication>
 #include <QDir>
@@ -334,7 +334,7 @@ private slots:
             topics.append(topic);
         }
         const QByteArray served = QJsonDocument(topics).toJson(QJsonDocument::Compact);
-        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
             const bool online = lang == u"en";
             ShownPage shown(online ? served : QByteArray());
             QVERIFY(shown.loaded());

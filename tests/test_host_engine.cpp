@@ -4,7 +4,6 @@
 #include "coro_test.h"
 #include "engine/view_controller.h"
 #include "engine_window.h"
-#include "link/kelto_registry.h"
 #include "platform/config.h"
 #include "platform/http_client.h"
 #include "platform/lifecycle.h"
@@ -13,6 +12,7 @@
 #include "platform/speech.h"
 #include "plugins/speech_plugin.h"
 #include "scripted_server.h"
+#include "services/registry.h"
 #include <stdexcept>
 
 #include <QApplication>

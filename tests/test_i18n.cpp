@@ -1,6 +1,6 @@
 #include "app_fixture.h"
-#include "i18n/i18n.h"
-#include "link/kelto_link_text.h"
+#include "platform/i18n.h"
+#include "platform/link_text.h"
 
 #include <QTest>
 

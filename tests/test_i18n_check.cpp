@@ -1,5 +1,5 @@
 #include "cpp_scan.h"
-#include "link/kelto_link_text.h"
+#include "platform/link_text.h"
 #include "test_files.h"
 #include "text_check.h"
 

@@ -3,20 +3,20 @@
 
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "i18n/i18n.h"
-#include "link/kelto_zoom.h"
-#include "theme/theme.h"
-#include "widgets/clickable_card.h"
-#include "widgets/dialogs.h"
-#include "widgets/empty_state.h"
-#include "widgets/expandable_block.h"
-#include "widgets/form_kit.h"
-#include "widgets/hud_button.h"
-#include "widgets/json_table_model.h"
-#include "widgets/labels.h"
-#include "widgets/loader_view.h"
-#include "widgets/long_press.h"
-#include "widgets/progress_ring.h"
+#include "kit/clickable_card.h"
+#include "kit/dialogs.h"
+#include "kit/empty_state.h"
+#include "kit/expandable_block.h"
+#include "kit/form_kit.h"
+#include "kit/hud_button.h"
+#include "kit/json_table_model.h"
+#include "kit/labels.h"
+#include "kit/loader_view.h"
+#include "kit/long_press.h"
+#include "kit/progress_ring.h"
+#include "kit/theme.h"
+#include "platform/i18n.h"
+#include "views/zoom.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -759,7 +759,7 @@ private slots:
             QTest::mousePress(&view, Qt::LeftButton, {}, at);
             QTest::mouseMove(&view, at - QPoint(60, 40));
         } else if (how == QLatin1String("menu")) {
-            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4));
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), QPoint(4, 4));
             QApplication::sendEvent(&view, &event);
         } else {
             QWidget *target = how == QLatin1String("child") ? child : &view;

@@ -1,19 +1,19 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "i18n/i18n.h"
-#include "myself_api.h"
-#include "myself_screen.h"
-#include "myself_views.h"
+#include "kit/form_kit.h"
+#include "kit/notice_host.h"
+#include "kit/page_frame.h"
+#include "kit/page_stack.h"
+#include "kit/theme.h"
 #include "page_test.h"
+#include "pages/insights/screen.h"
+#include "pages/insights/views.h"
+#include "platform/i18n.h"
 #include "platform/secret_store.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
-#include "theme/theme.h"
-#include "widgets/form_kit.h"
-#include "widgets/notice_host.h"
-#include "widgets/page_frame.h"
-#include "widgets/page_stack.h"
+#include "services/myself_api.h"
 
 #include <QDir>
 #include <QFile>
@@ -607,7 +607,7 @@ private slots:
     {
         PAGE_TEST_SCREENSHOTS_INTO(dir);
         initI18n(); // the packaged catalogue
-        for (const QString lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
+        for (const QString &lang : {QStringLiteral("en"), QStringLiteral("hi")}) {
             QFile sample(
                 QStringLiteral(NUVORA_TESTS_DIR "/myself_sample/insights.%1.json").arg(lang));
             QVERIFY(sample.open(QIODevice::ReadOnly));

@@ -1,10 +1,10 @@
 #include "app_fixture.h"
 #include "coro_test.h"
+#include "kit/network_image.h"
 #include "platform/picture_cache.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
 #include "test_files.h"
-#include "widgets/network_image.h"
 
 #include <QBuffer>
 #include <QDir>

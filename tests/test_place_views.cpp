@@ -1,15 +1,15 @@
 #include "app_fixture.h"
-#include "link/kelto_place_countdown.h"
-#include "link/kelto_place_parts.h"
-#include "link/kelto_place_views.h"
-#include "link/kelto_places.h"
+#include "kit/hud_button.h"
+#include "kit/labels.h"
+#include "kit/network_image.h"
+#include "kit/theme.h"
 #include "platform/picture_cache.h"
 #include "scripted_server.h"
+#include "services/places.h"
 #include "test_files.h"
-#include "theme/theme.h"
-#include "widgets/hud_button.h"
-#include "widgets/labels.h"
-#include "widgets/network_image.h"
+#include "views/place_countdown.h"
+#include "views/place_parts.h"
+#include "views/place_views.h"
 
 #include <QApplication>
 #include <QBuffer>

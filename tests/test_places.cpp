@@ -1,10 +1,10 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "link/kelto_places.h"
 #include "platform/reply_reader.h"
 #include "platform/shared_task.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "services/places.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,15 +1,15 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "link/kelto_place_views.h"
-#include "link/kelto_places.h"
-#include "link/kelto_places_host.h"
-#include "link/kelto_zoom.h"
+#include "kit/theme.h"
 #include "platform/lifecycle.h"
 #include "platform/picture_cache.h"
 #include "platform/shared_task.h"
 #include "scripted_server.h"
+#include "services/places.h"
 #include "test_files.h"
-#include "theme/theme.h"
+#include "views/place_views.h"
+#include "views/places_host.h"
+#include "views/zoom.h"
 
 #include <QAbstractItemView>
 #include <QBuffer>

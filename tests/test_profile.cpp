@@ -1,7 +1,7 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "link/kelto_link.h"
-#include "link/kelto_registry.h"
+#include "services/link.h"
+#include "services/registry.h"
 #include "test_files.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "i18n/i18n.h"
-#include "link/kelto_apps.h"
-#include "link/kelto_registry.h"
+#include "platform/i18n.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "services/apps.h"
+#include "services/registry.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

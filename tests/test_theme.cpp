@@ -1,6 +1,6 @@
-#include "theme/theme.h"
-#include "widgets/hud_button.h"
-#include "widgets/icons.h"
+#include "kit/hud_button.h"
+#include "kit/icons.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QFontMetrics>

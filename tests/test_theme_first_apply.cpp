@@ -1,4 +1,4 @@
-#include "theme/theme.h"
+#include "kit/theme.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,17 +1,17 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "link/kelto_apps.h"
-#include "link/kelto_update.h"
-#include "link/kelto_update_dialog.h"
-#include "link/kelto_update_script.h"
+#include "kit/notice_host.h"
 #include "platform/config.h"
 #include "platform/lifecycle.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "services/apps.h"
+#include "services/update.h"
+#include "services/update_script.h"
 #include "test_files.h"
-#include "widgets/notice_host.h"
+#include "views/update_dialog.h"
 
 #include <QCryptographicHash>
 #include <QDir>

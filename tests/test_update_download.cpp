@@ -1,12 +1,12 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "link/kelto_apps.h"
-#include "link/kelto_update_download.h"
 #include "platform/http_client.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "platform/timeouts.h"
 #include "scripted_server.h"
+#include "services/apps.h"
+#include "services/update_download.h"
 #include "test_files.h"
 
 #include <QCryptographicHash>

@@ -1,11 +1,11 @@
 #include "app_fixture.h"
 #include "coro_test.h"
-#include "link/kelto_update.h"
-#include "link/kelto_update_script.h"
 #include "platform/lifecycle.h"
 #include "platform/platform_dirs.h"
 #include "platform/services.h"
 #include "scripted_server.h"
+#include "services/update.h"
+#include "services/update_script.h"
 #include "test_files.h"
 #include "test_zip.h"
 
@@ -550,8 +550,8 @@ private slots:
 
         m_app->processes.filePath = m_install + "/solvane";
         m_app->processes.pid = endedPid();
-        QWidget screen;
-        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, {})));
+        QObject page;
+        QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&page, {})));
         QCOMPARE(readFile(m_archive), zip);
         QVERIFY(coro_test::waitFor(lifecycle::requestExit()));
         QCOMPARE(m_app->processes.started.size(), 1);

@@ -1,9 +1,9 @@
 #include "app_fixture.h"
-#include "hub_app.h"
-#include "i18n/i18n.h"
-#include "link/kelto_zoom.h"
-#include "theme/theme.h"
-#include "widgets/page_stack.h"
+#include "kit/page_stack.h"
+#include "kit/theme.h"
+#include "platform/i18n.h"
+#include "root/hub_app.h"
+#include "views/zoom.h"
 
 #include <QGraphicsProxyWidget>
 #include <QLineEdit>

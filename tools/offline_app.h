@@ -1,7 +1,7 @@
 #pragma once
 
-#include "i18n/i18n.h"
 #include "platform/config.h"
+#include "platform/i18n.h"
 #include "platform/preferences.h"
 #include "platform/services.h"
 

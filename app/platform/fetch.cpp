@@ -1,4 +1,4 @@
-#include "fetch.h"
+#include "platform/fetch.h"
 
 #include "platform/clock.h"
 #include "platform/reply_reader.h"

@@ -1,7 +1,7 @@
-#include "http_client.h"
+#include "platform/http_client.h"
 
-#include "lifecycle.h"
-#include "timeouts.h"
+#include "platform/lifecycle.h"
+#include "platform/timeouts.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

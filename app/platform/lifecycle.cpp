@@ -1,8 +1,8 @@
-#include "lifecycle.h"
+#include "platform/lifecycle.h"
 
 #include "platform/module_state.h"
 
-#include "shared_task.h"
+#include "platform/shared_task.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "link_opener.h"
+#include "platform/link_opener.h"
 
 #include <QDesktopServices>
 

@@ -1,4 +1,4 @@
-#include "module_state.h"
+#include "platform/module_state.h"
 
 #include <vector>
 

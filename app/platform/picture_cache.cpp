@@ -1,4 +1,4 @@
-#include "picture_cache.h"
+#include "platform/picture_cache.h"
 
 #include "platform/atomic_file.h"
 #include "platform/clock.h"

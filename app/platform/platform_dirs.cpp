@@ -1,4 +1,4 @@
-#include "platform_dirs.h"
+#include "platform/platform_dirs.h"
 
 #include <QStandardPaths>
 

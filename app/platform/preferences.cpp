@@ -1,7 +1,7 @@
-#include "preferences.h"
+#include "platform/preferences.h"
 
-#include "atomic_file.h"
-#include "reply_reader.h"
+#include "platform/atomic_file.h"
+#include "platform/reply_reader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "reply_reader.h"
+#include "platform/reply_reader.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

@@ -1,4 +1,4 @@
-#include "secret_store.h"
+#include "platform/secret_store.h"
 
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>

@@ -1,13 +1,13 @@
-#include "services.h"
+#include "platform/services.h"
 
-#include "clock.h"
-#include "http_client.h"
-#include "link_opener.h"
-#include "platform_dirs.h"
-#include "preferences.h"
-#include "processes.h"
-#include "secret_store.h"
-#include "speech.h"
+#include "platform/clock.h"
+#include "platform/http_client.h"
+#include "platform/link_opener.h"
+#include "platform/platform_dirs.h"
+#include "platform/preferences.h"
+#include "platform/processes.h"
+#include "platform/secret_store.h"
+#include "platform/speech.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "timeouts.h"
+#include "platform/timeouts.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_entry.h"
+#include "entry/app_entry.h"
 
 #include <QLibrary>
 #include <QString>

@@ -40,5 +40,5 @@ while IFS= read -r file; do
 done < <(cd "$root" && grep -rlE --include='*.cpp' '^#if(def|ndef)? .*Q_OS_WIN' host | grep -v '^host/win32/' | sort)
 [ "${#mixed[@]}" -gt 0 ] || { echo "cross_check: no Windows blocks found under host/" >&2; exit 1; }
 (cd "$root" && "$cxx" "${warnings[@]}" -fsyntax-only "${qt_includes[@]}" \
-  -I"$host" -I"$win32" -I"$root" "${mixed[@]}")
+  -I"$host" -I"$win32" -I"$root/app" "${mixed[@]}")
 echo "cross_check: host/win32, the resource script and ${mixed[*]} build for Windows ($out)"

@@ -1,9 +1,8 @@
 #include "app_fixture.h"
 
-#include "i18n/i18n.h"
-#include "link/kelto_registry.h"
 #include "platform/config.h"
 #include "platform/http_client.h"
+#include "platform/i18n.h"
 #include "platform/module_state.h"
 #include "platform/platform_dirs.h"
 #include "platform/secret_store.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "theme/theme.h"
-#include "widgets/notice_host.h"
+#include "kit/notice_host.h"
+#include "kit/theme.h"
 
 #include <QByteArray>
 #include <QLabel>

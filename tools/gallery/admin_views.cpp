@@ -1,11 +1,11 @@
 #include "admin_views.h"
 
-#include "admin/admin_blocks.h"
-#include "admin/admin_grant_dialog.h"
-#include "admin/admin_home.h"
-#include "admin/admin_screen.h"
-#include "admin/admin_tabs.h"
-#include "widgets/page_stack.h"
+#include "kit/page_stack.h"
+#include "pages/console/blocks.h"
+#include "pages/console/grant_dialog.h"
+#include "pages/console/home.h"
+#include "pages/console/screen.h"
+#include "pages/console/tabs.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -25,7 +25,7 @@ const QList<KeyedFunction> &keyedFunctions()
         {"askFields", {4, 5}, Lookup::Kit},
         {"askLines", {4, 5}, Lookup::Kit},
         {"finishWith", {0, 1}, Lookup::Kit},
-        // link/kelto_help: a text of the help page, built-in when the table has it.
+        // services/help: a text of the help page, built-in when the table has it.
         {"shownText", {0}, Lookup::BuiltIn},
         // elder_cards: a card's heading.
         {"setHeading", {2}, Lookup::Catalog},

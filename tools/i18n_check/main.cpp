@@ -3,8 +3,8 @@
 //   i18n_check [--runtime] [root]
 // The root (default: the current folder) holds app/ and assets/. Exits with 1 when a text is
 // missing or a translation is unusable; unused entries are only warnings.
-#include "i18n/i18n.h"
-#include "link/kelto_link_text.h"
+#include "platform/i18n.h"
+#include "platform/link_text.h"
 #include "text_check.h"
 
 #include <QCoreApplication>

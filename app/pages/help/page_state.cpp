@@ -1,0 +1,83 @@
+#include "pages/help/page_state.h"
+
+#include <QPointer>
+
+KeltoHelpPageState::KeltoHelpPageState(QObject *parent) : PageState(parent) {}
+
+QList<KeltoHelpTopic> KeltoHelpPageState::shownTopics() const
+{
+    return keltoHelp::shown(m_topics, m_query, m_focusId);
+}
+
+void KeltoHelpPageState::setQuery(const QString &query)
+{
+    if (query == m_query) {
+        return;
+    }
+    m_query = query;
+    emit changed();
+}
+
+void KeltoHelpPageState::focusTopic(const QString &id)
+{
+    m_focusId = id;
+    m_query.clear();
+    emit changed();
+}
+
+QCoro::Task<> KeltoHelpPageState::load()
+{
+    QPointer<KeltoHelpPageState> self(this);
+    // Usable at once: the saved or built-in topics show while the fetch runs.
+    m_topics = keltoHelpSaved();
+    setReady();
+    const std::optional<QList<KeltoHelpTopic>> fresh = co_await keltoHelpRefresh();
+    if (!self) {
+        co_return;
+    }
+    if (fresh) {
+        m_topics = *fresh;
+    }
+    m_offline = !fresh;
+    emit changed();
+}
+
+bool KeltoHelpPageState::ask(const QString &typed)
+{
+    const QString question = typed.trimmed();
+    if (question.isEmpty() || m_busy) {
+        return false;
+    }
+    m_chats.prepend(KeltoHelpChat{question, std::nullopt, {}, false});
+    m_busy = true;
+    emit changed();
+    answer(question); // not awaited: it fills the entry when the reply comes
+    return true;
+}
+
+QCoro::Task<> KeltoHelpPageState::answer(QString question)
+{
+    QPointer<KeltoHelpPageState> self(this);
+    const keltoHelp::Answer reply = co_await keltoHelp::ask(question);
+    if (!self) {
+        co_return;
+    }
+    m_busy = false;
+    // Only one question waits at a time, and newer ones go in front: it is the first entry.
+    KeltoHelpChat &chat = m_chats.first();
+    chat.answer = reply.text;
+    chat.sources = reply.sources;
+    chat.fixed = reply.fixed;
+    emit changed();
+}
+
+QCoro::Task<std::optional<keltoHelp::Note>>
+KeltoHelpPageState::sendTicket(const QString &name, const QString &contact, const QString &message)
+{
+    QPointer<KeltoHelpPageState> self(this);
+    const keltoHelp::Note note = co_await keltoHelp::sendTicket(name, contact, message);
+    if (!self) {
+        co_return std::nullopt;
+    }
+    co_return note;
+}

@@ -1,0 +1,125 @@
+#include "services/myself_api.h"
+
+#include "platform/config.h"
+#include "platform/i18n.h"
+#include "platform/secret_store.h"
+#include "platform/services.h"
+
+#include <QUrlQuery>
+
+namespace {
+
+QString notOwnAccountText()
+{
+    return QStringLiteral("Myself opens for your own NUVORA account — sign in with it.");
+}
+
+// The insights reading of a reply: an empty object counts as a refusal; a refusal gives its
+// "error" or the status, with no owner text for 403.
+QJsonObject judged(const fetch::Result &reply)
+{
+    if (!reply.answered()) {
+        throw MyselfError(0, clientio::unreachableText());
+    }
+    if (reply.status < 300) {
+        if (reply.object().isEmpty()) {
+            throw MyselfError(403, notOwnAccountText());
+        }
+        return reply.object();
+    }
+    throw MyselfError(
+        reply.status,
+        clientio::errorOf(reply.object()).value_or(clientio::statusText(reply.status)));
+}
+
+} // namespace
+
+MyselfApi::MyselfApi() : MyselfApi(makeClient(), platformBaseUrl()) {}
+
+MyselfApi::MyselfApi(std::unique_ptr<HttpClient> client, QString base)
+    : m_client(std::move(client)), m_base(std::move(base))
+{
+}
+
+MyselfApi::~MyselfApi()
+{
+    m_client->abortAll();
+}
+
+QCoro::Task<std::optional<QString>> MyselfApi::load()
+{
+    std::optional<QString> stored = co_await services::secrets().read(kMyselfTokenName);
+    if (stored && !clientio::isCookieSafe(*stored)) {
+        stored.reset();
+    }
+    m_token = stored;
+    co_return stored; // never the member itself: GCC 12 moves from a member named in co_return
+}
+
+QCoro::Task<SignInResult> MyselfApi::signIn(QString username, QString password)
+{
+    return auth(QStringLiteral("/api/v1/auth/login"),
+                QJsonObject{{QStringLiteral("username"), username},
+                            {QStringLiteral("password"), password}});
+}
+
+QCoro::Task<SignInResult> MyselfApi::mfa(QString mfaToken, QString code)
+{
+    return auth(
+        QStringLiteral("/api/v1/auth/mfa"),
+        QJsonObject{{QStringLiteral("mfa_token"), mfaToken}, {QStringLiteral("code"), code}});
+}
+
+QCoro::Task<QJsonObject> MyselfApi::me(int days)
+{
+    QUrl url(m_base + QStringLiteral("/api/v1/insights/me"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("days"), QString::number(days));
+    query.addQueryItem(QStringLiteral("lang"), appLang().value());
+    url.setQuery(query);
+    return send(url, "GET", clientio::sessionHeaders(m_token), {});
+}
+
+QCoro::Task<QJsonObject> MyselfApi::act(QString key, QString action, int days)
+{
+    const QJsonObject body{{QStringLiteral("key"), key},
+                           {QStringLiteral("action"), action},
+                           {QStringLiteral("days"), days}};
+    return send(QUrl(m_base + QStringLiteral("/api/v1/insights/me/act")), "POST",
+                clientio::sessionHeaders(m_token), clientio::jsonBody(body));
+}
+
+QCoro::Task<> MyselfApi::signOut()
+{
+    clientio::sendAndForget(*m_client, QUrl(m_base + QStringLiteral("/api/v1/auth/logout")),
+                            clientio::sessionHeaders(m_token));
+    m_token.reset();
+    services::secrets().remove(kMyselfTokenName); // not awaited: the removal runs on
+    co_return;
+}
+
+QCoro::Task<QJsonObject> MyselfApi::send(QUrl url, QByteArray method,
+                                         QList<clientio::Header> headers, QByteArray body)
+{
+    co_return judged(co_await clientio::exchange(*m_client, url, method, headers, body));
+}
+
+QCoro::Task<SignInResult> MyselfApi::auth(QString path, QJsonObject body)
+{
+    QJsonObject reply;
+    try {
+        reply = co_await send(QUrl(m_base + path), "POST", clientio::signInHeaders(),
+                              clientio::jsonBody(body));
+    } catch (const MyselfError &error) {
+        co_return error.message;
+    }
+    const clientio::SignInReply step = clientio::readSignInReply(reply);
+    if (!step.token) {
+        co_return step.ending;
+    }
+    const QString token = *step.token;
+    m_token = token;
+    // Not awaited: a store that fails leaves the session held for this opening.
+    services::secrets().write(kMyselfTokenName, token);
+    co_return std::nullopt;
+}

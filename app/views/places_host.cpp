@@ -1,0 +1,159 @@
+#include "views/places_host.h"
+
+#include "kit/tab_chain.h"
+#include "platform/lifecycle.h"
+#include "views/place_views.h"
+
+#include <QFocusEvent>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+// Takes a view out of the tree at once (so nothing finds it any more) and deletes it once
+// the event that led here has finished with it.
+void discard(QWidget *view)
+{
+    if (view) {
+        view->hide();
+        view->setParent(nullptr);
+        view->deleteLater();
+    }
+}
+
+} // namespace
+
+KeltoPlacesHost::KeltoPlacesHost(QWidget *content, QWidget *parent)
+    : QWidget(parent), m_content(content)
+{
+    setObjectName(QStringLiteral("kelto-places"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (content) {
+        m_column->addWidget(content, 1);
+    }
+    connect(&KeltoPlaces::items(), &NotifierBase::changed, this, &KeltoPlacesHost::rebuild);
+    connect(&KeltoPlaces::closed(), &NotifierBase::changed, this, &KeltoPlacesHost::rebuild);
+    // Placements, their pictures and their fetches come after the first frame of the page.
+    lifecycle::afterFirstFrame([] { KeltoPlaces::start(); }, this);
+    rebuild();
+}
+
+void KeltoPlacesHost::rebuild()
+{
+    const QSet<QString> &closed = KeltoPlaces::closed().value();
+    QList<KeltoPlace> top;
+    QList<KeltoPlace> bottom;
+    std::optional<KeltoPlace> popup;
+    for (const KeltoPlace &item : KeltoPlaces::items().value()) {
+        if (closed.contains(KeltoPlaces::id(item))) {
+            continue;
+        }
+        // Compared exactly: " top" or "Top" places nothing.
+        const QString pos = KeltoPlaces::rawText(item, QStringLiteral("pos"));
+        if (pos == QLatin1String("top")) {
+            top.append(item);
+        } else if (pos == QLatin1String("bottom")) {
+            bottom.append(item);
+        } else if (pos == QLatin1String("popup") && !popup) {
+            popup = item; // the others wait until this one is closed
+        }
+    }
+
+    replaceStrip(m_top, m_shownTop, top, true);
+    replaceStrip(m_bottom, m_shownBottom, bottom, false);
+
+    if (popup != m_shownPopup || (popup && !m_popup)) {
+        QWidget *focused = tabchain::focused();
+        const bool focusInPopup = m_popup && focused && m_popup->isAncestorOf(focused);
+        if (!m_popup && focused && pageAndStripStops().contains(focused)) {
+            m_focusBeforePopup = focused;
+        }
+        discard(m_popup);
+        m_shownPopup = popup;
+        if (popup) {
+            m_popup = new KeltoPlacePopup(*popup, this);
+            m_popup->setGeometry(rect());
+            m_popup->show();
+        } else if (focusInPopup || (focused && !focused->isVisible())) {
+            const QList<QWidget *> pageStops = tabchain::stops(m_content);
+            if (m_focusBeforePopup && m_focusBeforePopup->isVisible()) {
+                tabchain::focusStop(m_focusBeforePopup, Qt::PopupFocusReason);
+            } else if (!pageStops.isEmpty()) {
+                // Nothing had the focus before: the page's first control, not its container.
+                tabchain::focusStop(pageStops.constFirst(), Qt::PopupFocusReason);
+            } else if (m_content) {
+                m_content->setFocus(Qt::PopupFocusReason);
+            }
+        }
+    }
+    if (m_popup) {
+        m_popup->raise(); // a strip built just now must not cover the dim layer
+    }
+}
+
+void KeltoPlacesHost::replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<KeltoPlace> &shown,
+                                   const QList<KeltoPlace> &items, bool top)
+{
+    if (items == shown && (items.isEmpty() || strip)) {
+        return;
+    }
+    discard(strip);
+    shown = items;
+    if (items.isEmpty()) {
+        return;
+    }
+    strip = new KeltoPlaceStrip(top ? KeltoPlaceStrip::Edge::Top : KeltoPlaceStrip::Edge::Bottom,
+                                items);
+    if (top) {
+        m_column->insertWidget(0, strip);
+    } else {
+        m_column->addWidget(strip);
+    }
+    strip->fitTo(height());
+}
+
+bool KeltoPlacesHost::focusNextPrevChild(bool next)
+{
+    if (m_popup) {
+        return tabchain::cycle(tabchain::stops(m_popup), next);
+    }
+    return tabchain::cycle(pageAndStripStops(), next);
+}
+
+QList<QWidget *> KeltoPlacesHost::pageAndStripStops() const
+{
+    QList<QWidget *> stops;
+    for (QWidget *part : {static_cast<QWidget *>(m_top.data()), m_content.data(),
+                          static_cast<QWidget *>(m_bottom.data())}) {
+        stops += tabchain::stops(part);
+    }
+    return stops;
+}
+
+void KeltoPlacesHost::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_popup) {
+        const QList<QWidget *> stops = tabchain::stops(m_popup);
+        if (!stops.isEmpty()) {
+            tabchain::focusStop(stops.constFirst(), event->reason());
+        }
+    } else if (m_content) {
+        m_content->setFocus(event->reason());
+    }
+}
+
+void KeltoPlacesHost::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (KeltoPlaceStrip *strip : {m_top.data(), m_bottom.data()}) {
+        if (strip) {
+            strip->fitTo(height());
+        }
+    }
+    if (m_popup) {
+        m_popup->setGeometry(rect());
+    }
+}
