@@ -10,7 +10,9 @@
 #include "platform/link_opener.h"
 #include "platform/services.h"
 #include "platform/speech.h"
+#ifdef NUVORA_SPEECH_PLUGIN
 #include "plugins/speech_plugin.h"
+#endif
 #include "scripted_server.h"
 #include "services/registry.h"
 #include <stdexcept>
@@ -273,7 +275,11 @@ private slots:
         for (const HostPlugin &plugin : hostPlugins()) {
             names.append(plugin.name);
         }
+#ifdef NUVORA_SPEECH_PLUGIN
         QCOMPARE(names, QStringList({QStringLiteral("speech"), QStringLiteral("link opener")}));
+#else
+        QCOMPARE(names, QStringList({QStringLiteral("link opener")}));
+#endif
     }
 
     void realPluginsReachTheApp()
@@ -348,7 +354,11 @@ private slots:
     {
         QFETCH(double, appRate);
         QFETCH(double, voiceRate);
+#ifdef NUVORA_SPEECH_PLUGIN
         QVERIFY(qAbs(SpeechPlugin::voiceRate(appRate) - voiceRate) < 1e-9);
+#else
+        QSKIP("this build has no speech plug-in (no text-to-speech module for Windows)");
+#endif
     }
 
     // Fonts installed or removed: every widget lays out its text again, and the per-class

@@ -19,6 +19,14 @@
 
 namespace {
 
+#ifdef Q_OS_WIN
+const QString kProgramName = QStringLiteral("solvane.exe");
+const QString kAppLibrary = QStringLiteral("data/app.dll");
+#else
+const QString kProgramName = QStringLiteral("solvane");
+const QString kAppLibrary = QStringLiteral("data/app.so");
+#endif
+
 constexpr int kStartTimeoutMs = 60000;
 
 // One run of the program with its own user folders and the start-up milestones switched on.
@@ -28,13 +36,21 @@ public:
     explicit ProgramRun(const QString &home) : m_home(home)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#ifdef Q_OS_WIN
+        // Real windows, for the close message that ends a program from outside.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));
+#else
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#endif
         env.insert(QStringLiteral("SOLVANE_STARTUP_PROBE"), QStringLiteral("1"));
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        // Windows keeps the instance lock in the temporary folder.
+        env.insert(QStringLiteral("TEMP"), home + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("TMP"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.*=false"));
         QDir(home).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(home + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
@@ -79,7 +95,17 @@ public:
         return done;
     }
 
-    void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    // Ends the program from outside as the system would: a signal on Linux; on Windows the
+    // close message to its windows, as "End task" sends it.
+    void endFromOutside(int signal)
+    {
+#ifdef Q_OS_WIN
+        Q_UNUSED(signal);
+        m_process.terminate();
+#else
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
+#endif
+    }
 
     // The milestones in the order they came ("frame", "shown", ...).
     QStringList milestones() const
@@ -105,7 +131,10 @@ public:
         return other;
     }
 
-    QProcess &process() { return m_process; }
+    QProcess &process()
+    {
+        return m_process;
+    }
 
 private:
     bool hasLine(const QString &prefix) const
@@ -134,6 +163,18 @@ private:
     QStringList m_lines;
 };
 
+// Where a run keeps its preferences: under its home on Linux; on Windows in the user's roaming
+// app-data folder, which no environment variable moves (ctest runs this test alone).
+QString preferencesFile(const QString &home)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(home);
+    return qEnvironmentVariable("APPDATA") + QStringLiteral("/NUVORA/NUVORA Hub/preferences.json");
+#else
+    return home + QStringLiteral("/data/NUVORA/NUVORA Hub/preferences.json");
+#endif
+}
+
 bool healthy(const QUrl &base)
 {
     QNetworkAccessManager network;
@@ -157,6 +198,12 @@ private slots:
         const QUrl base(platformBaseUrl());
         QVERIFY2(base.host() == QStringLiteral("127.0.0.1") && base.port() > 0,
                  "the app is not built for a local platform address");
+#ifndef LOCAL_PLATFORM_PATH
+        QVERIFY2(healthy(base),
+                 qPrintable(QStringLiteral("no local platform server answers at %1 (this build "
+                                           "has none; scripts/test-windows starts the Linux one)")
+                                .arg(base.toString())));
+#else
         if (!healthy(base)) {
             m_server.start(QStringLiteral(LOCAL_PLATFORM_PATH),
                            {QStringLiteral("--port"), QString::number(base.port())});
@@ -167,6 +214,7 @@ private slots:
                      qPrintable(QStringLiteral("the local platform could not listen on port %1")
                                     .arg(base.port())));
         }
+#endif
         QVERIFY(healthy(base));
     }
 
@@ -181,14 +229,19 @@ private slots:
     void runsAndEndsThroughTheExitHook_data()
     {
         QTest::addColumn<int>("signal");
+#ifdef Q_OS_WIN
+        QTest::newRow("close message") << 0;
+#else
         QTest::newRow("SIGTERM") << SIGTERM;
         QTest::newRow("SIGINT") << SIGINT;
+#endif
     }
 
     void runsAndEndsThroughTheExitHook()
     {
         QFETCH(int, signal);
         QTemporaryDir home;
+        QFile::remove(preferencesFile(home.path())); // Windows: the user's own, from earlier runs
         ProgramRun run(home.path());
         run.start(QStringLiteral(SOLVANE_PATH));
         QVERIFY2(run.waitForLine(QStringLiteral("solvane-probe painted")),
@@ -200,8 +253,7 @@ private slots:
                               QStringLiteral("painted")}));
 
         // The app reached the local platform: its catalogue fetch was stored.
-        const QString prefs =
-            home.path() + QStringLiteral("/data/NUVORA/NUVORA Hub/preferences.json");
+        const QString prefs = preferencesFile(home.path());
         QTRY_VERIFY_WITH_TIMEOUT(
             [&prefs] {
                 QFile file(prefs);
@@ -209,7 +261,7 @@ private slots:
             }(),
             30000);
 
-        run.signal(signal);
+        run.endFromOutside(signal);
         QVERIFY(run.finish());
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
@@ -228,6 +280,15 @@ private slots:
     {
         QTemporaryDir home;
         ProgramRun run(home.path());
+#ifdef Q_OS_WIN
+        // UTF-16 that is no text (lone surrogates), and options the toolkit would otherwise
+        // act on.
+        run.start(QStringLiteral(SOLVANE_PATH),
+                  {QString(QChar(0xD800)) + u'x', QStringLiteral("-platform"),
+                   QStringLiteral("nowhere"), QStringLiteral("-style"), QStringLiteral("none"),
+                   QStringLiteral("--help"), QStringLiteral("-qwindowgeometry"),
+                   QStringLiteral("1x1"), QString(), QString(QChar(0xDC00))});
+#else
         // Raw bytes that are no UTF-8, and options the toolkit would otherwise act on.
         run.start(QStringLiteral("/bin/sh"),
                   {QStringLiteral("-c"),
@@ -235,9 +296,10 @@ private slots:
                                   "-style none --help -qwindowgeometry 1x1 '' \"$(printf "
                                   "'\\355\\240\\200')\""),
                    QStringLiteral(SOLVANE_PATH)});
+#endif
         QVERIFY2(run.waitForLine(QStringLiteral("solvane-probe painted")),
                  qPrintable(run.otherLines().join(u'\n')));
-        run.signal(SIGTERM);
+        run.endFromOutside(SIGTERM);
         QVERIFY(run.finish());
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QVERIFY2(run.process().exitCode() == 0, qPrintable(run.otherLines().join(u'\n')));
@@ -263,10 +325,10 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir home;
         QTemporaryDir install;
-        const QString program = install.path() + QStringLiteral("/solvane");
+        const QString program = install.path() + u'/' + kProgramName;
         QVERIFY(QFile::copy(QStringLiteral(SOLVANE_PATH), program));
         QVERIFY(QDir(install.path()).mkdir(QStringLiteral("data")));
-        const QString library = install.path() + QStringLiteral("/data/app.so");
+        const QString library = install.path() + u'/' + kAppLibrary;
         if (kind == QStringLiteral("empty")) {
             QFile file(library);
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -277,14 +339,23 @@ private slots:
             for (qsizetype i = 0; i < bytes.size(); ++i) {
                 bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
             }
+#ifdef Q_OS_WIN
+            file.write(QByteArray("MZ") + bytes); // even the magic cannot fool it
+#else
             file.write(QByteArray("\x7f"
                                   "ELF") +
                        bytes); // even the magic cannot fool it
+#endif
         } else if (kind == QStringLiteral("folder")) {
-            QVERIFY(QDir(install.path()).mkdir(QStringLiteral("data/app.so")));
+            QVERIFY(QDir(install.path()).mkdir(kAppLibrary));
         } else if (kind == QStringLiteral("foreign")) {
+#ifdef Q_OS_WIN
+            const QString qtTest =
+                QLibraryInfo::path(QLibraryInfo::BinariesPath) + QStringLiteral("/Qt6Test.dll");
+#else
             const QString qtTest = QLibraryInfo::path(QLibraryInfo::LibrariesPath) +
                                    QStringLiteral("/libQt6Test.so.6");
+#endif
             QVERIFY(QFile::copy(qtTest, library));
         } else if (kind == QStringLiteral("version")) {
             QVERIFY(QFile::copy(QStringLiteral(FAKE_APP_PATH), library));

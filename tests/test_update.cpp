@@ -119,6 +119,7 @@ class TestUpdate : public QObject
         const auto &started = m_app->processes.started.constLast();
         QCOMPARE(started.program, plan.program);
         QCOMPARE(started.arguments, plan.arguments);
+        QCOMPARE(started.workingDirectory, plan.workingDirectory);
         QCOMPARE(readFile(plan.scriptPath), plan.scriptBytes);
     }
 

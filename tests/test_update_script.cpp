@@ -231,7 +231,8 @@ class TestUpdateScript : public QObject
         QCOMPARE(m_app->processes.started.size(), 1);
         const auto started = m_app->processes.started.constFirst();
         QCOMPARE(started.program, QString("/bin/sh"));
-        QVERIFY(run(started.program, started.arguments));
+        QCOMPARE(started.workingDirectory, QFileInfo(m_archive).absolutePath());
+        QVERIFY(run(started.program, started.arguments, started.workingDirectory));
     }
 
     QString workFolder() const { return QFileInfo(m_archive).absolutePath() + "/unpacked_hub"; }
@@ -342,6 +343,8 @@ private slots:
         const kelto_update::ApplyPlan plan = kelto_update::applyPlan(
             "C:/Temp/kelto_updates/hub-1.zip", false, kelto_update::ScriptKind::PowerShell);
         QCOMPARE(plan.scriptPath, QString("C:\\Temp\\kelto_updates\\hub_apply.ps1"));
+        // Not the install folder, which the script renames (see ApplyPlan::workingDirectory).
+        QCOMPARE(plan.workingDirectory, QString("C:\\Temp\\kelto_updates"));
         QCOMPARE(plan.program, QString("powershell.exe"));
         QCOMPARE(plan.arguments, QStringList({"-NoProfile", "-ExecutionPolicy", "Bypass",
                                               "-WindowStyle", "Hidden", "-File", plan.scriptPath}));

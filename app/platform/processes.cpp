@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
-bool Processes::startDetached(const QString &program, const QStringList &arguments)
+bool Processes::startDetached(const QString &program, const QStringList &arguments,
+                              const QString &workingDirectory)
 {
-    return QProcess::startDetached(program, arguments);
+    return QProcess::startDetached(program, arguments, workingDirectory);
 }
 
 QString Processes::applicationFilePath() const

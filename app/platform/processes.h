@@ -9,7 +9,9 @@ class Processes
 {
 public:
     virtual ~Processes() = default;
-    virtual bool startDetached(const QString &program, const QStringList &arguments);
+    // `workingDirectory` becomes the program's current folder (none: this program's).
+    virtual bool startDetached(const QString &program, const QStringList &arguments,
+                               const QString &workingDirectory);
     virtual QString applicationFilePath() const;
     virtual qint64 applicationPid() const;
     // Ends the app: every event loop returns and the program exits with `code`.
@@ -24,11 +26,13 @@ public:
     {
         QString program;
         QStringList arguments;
+        QString workingDirectory;
     };
 
-    bool startDetached(const QString &program, const QStringList &arguments) override
+    bool startDetached(const QString &program, const QStringList &arguments,
+                       const QString &workingDirectory) override
     {
-        started.append({program, arguments});
+        started.append({program, arguments, workingDirectory});
         return answer;
     }
     QString applicationFilePath() const override { return filePath; }

@@ -217,7 +217,7 @@ QCoro::Task<bool> applyWindows(QString archive, qint64 build, bool restart, Arch
         co_return false; // an older script must never run in its place
     }
     Processes &processes = services::processes();
-    if (!processes.startDetached(plan.program, plan.arguments)) {
+    if (!processes.startDetached(plan.program, plan.arguments, plan.workingDirectory)) {
         co_return false;
     }
     if (restart) {

@@ -276,6 +276,7 @@ ApplyPlan applyPlan(const QString &archive, bool restart, ScriptKind kind)
                           QStringLiteral("Hidden"),
                           QStringLiteral("-File"),
                           plan.scriptPath};
+        plan.workingDirectory = windowsPath(folder);
     } else {
         plan.scriptPath = folder + QStringLiteral("/hub_apply.sh");
         const QString text = keltoApplyShellScript(
@@ -283,6 +284,7 @@ ApplyPlan applyPlan(const QString &archive, bool restart, ScriptKind kind)
         plan.scriptBytes = text.toUtf8();
         plan.program = QStringLiteral("/bin/sh");
         plan.arguments = {plan.scriptPath};
+        plan.workingDirectory = folder;
     }
     return plan;
 }

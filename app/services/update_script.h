@@ -38,6 +38,10 @@ struct ApplyPlan
     QByteArray scriptBytes;
     QString program;
     QStringList arguments;
+    // The script's current folder: the downloads folder, never the install folder it swaps.
+    // A hub started from a shortcut has its install folder as its current one, and Windows
+    // refuses to rename a folder that any process (the script included) has as its current.
+    QString workingDirectory;
 };
 
 // The plan for installing `archive` over the running program's folder.
