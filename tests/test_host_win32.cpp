@@ -20,7 +20,8 @@
 
 namespace {
 
-const wchar_t *const kPersonalize = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+const wchar_t *const kPersonalize =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 const wchar_t *const kLightTheme = L"AppsUseLightTheme";
 
 // Wine runs the tests here; a few things only real Windows can show.
@@ -45,9 +46,9 @@ public:
     void setText(const wchar_t *value)
     {
         const DWORD bytes = static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t));
-        QCOMPARE(RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, kLightTheme, REG_SZ, value,
-                                 bytes),
-                 ERROR_SUCCESS);
+        QCOMPARE(
+            RegSetKeyValueW(HKEY_CURRENT_USER, kPersonalize, kLightTheme, REG_SZ, value, bytes),
+            ERROR_SUCCESS);
     }
     void remove() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kPersonalize, kLightTheme); }
 };
@@ -70,9 +71,9 @@ HWND handleOf(QWidget &window)
 // The program file's manifest, read from its resources without running it.
 QByteArray manifestOf(const QString &program)
 {
-    const HMODULE module = LoadLibraryExW(reinterpret_cast<const wchar_t *>(program.utf16()),
-                                          nullptr, LOAD_LIBRARY_AS_DATAFILE |
-                                                       LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    const HMODULE module =
+        LoadLibraryExW(reinterpret_cast<const wchar_t *>(program.utf16()), nullptr,
+                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) {
         return {};
     }
@@ -93,10 +94,7 @@ class TestHostWin32 : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("windows"));
-    }
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("windows")); }
 
     // A program started with pipes keeps them when it attaches to its parent's console: what
     // it prints reaches the parent through the pipes, C and C++ streams alike, in order.
@@ -127,8 +125,8 @@ private slots:
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION process{};
         std::wstring command = L"\"" + QStringLiteral(CONSOLE_CHILD_PATH).toStdWString() + L"\"";
-        QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                               DETACHED_PROCESS, nullptr, nullptr, &startup, &process));
+        QVERIFY(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS,
+                               nullptr, nullptr, &startup, &process));
         WaitForSingleObject(process.hProcess, 30000);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -136,17 +134,16 @@ private slots:
         CloseHandle(process.hProcess);
         QCOMPARE(code, DWORD(0));
 
-        const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           OPEN_EXISTING, 0, nullptr);
+        const HANDLE console =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         QVERIFY(console != INVALID_HANDLE_VALUE);
         CONSOLE_SCREEN_BUFFER_INFO info{};
         QVERIFY(GetConsoleScreenBufferInfo(console, &info));
         std::wstring screen(static_cast<std::size_t>(info.dwSize.X) * 8, L' ');
         DWORD read = 0;
         QVERIFY(ReadConsoleOutputCharacterW(console, screen.data(),
-                                            static_cast<DWORD>(screen.size()), COORD{0, 0},
-                                            &read));
+                                            static_cast<DWORD>(screen.size()), COORD{0, 0}, &read));
         CloseHandle(console);
         FreeConsole();
         const QString shown = QString::fromStdWString(screen);
@@ -221,7 +218,8 @@ private slots:
         FontReloadCounter window;
         QVERIFY(window.create(QStringLiteral("placed"), QPoint(40, 30), QSize(400, 300)));
         const HWND handle = handleOf(window);
-        QCOMPARE(Engine::monitorDpi(window.screen()), static_cast<unsigned>(GetDpiForWindow(handle)));
+        QCOMPARE(Engine::monitorDpi(window.screen()),
+                 static_cast<unsigned>(GetDpiForWindow(handle)));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         RECT frame{};
@@ -240,9 +238,9 @@ private slots:
         QVERIFY(window.create(QStringLiteral("icon"), QPoint(20, 20), QSize(320, 200)));
         const HINSTANCE program = GetModuleHandleW(nullptr);
         const auto icon = [program](int x, int y) {
-            return reinterpret_cast<LONG_PTR>(
-                LoadImageW(program, MAKEINTRESOURCEW(IDI_HUB_ICON), IMAGE_ICON,
-                           GetSystemMetrics(x), GetSystemMetrics(y), LR_SHARED));
+            return reinterpret_cast<LONG_PTR>(LoadImageW(program, MAKEINTRESOURCEW(IDI_HUB_ICON),
+                                                         IMAGE_ICON, GetSystemMetrics(x),
+                                                         GetSystemMetrics(y), LR_SHARED));
         };
         QVERIFY(icon(SM_CXICON, SM_CYICON) != 0);
         QCOMPARE(static_cast<LONG_PTR>(GetClassLongPtrW(handleOf(window), GCLP_HICON)),

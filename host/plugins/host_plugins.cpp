@@ -8,10 +8,10 @@
 
 #include <exception>
 
+// A build without the toolkit's text-to-speech (the Windows one) has no speech plug-in.
 std::vector<HostPlugin> hostPlugins()
 {
     return {
-    // A build without the toolkit's text-to-speech (the Windows one) reads nothing aloud.
 #ifdef NUVORA_SPEECH_PLUGIN
         {QStringLiteral("speech"), registerSpeechPlugin},
 #endif
