@@ -36,8 +36,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(QT_HOST_PATH /usr CACHE PATH "")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 
-# Tests and tools run under Wine.
-find_program(NUVORA_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(NUVORA_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${NUVORA_WINE})
-endif()
+# Tests and tools run under Wine (scripts/test-windows installs it).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine_run)

@@ -76,16 +76,35 @@ windows_layout() {
   copy_dependencies "$hub" "$hub/solvane.exe" "$hub/data/app.dll" "$hub"/*/*.dll
 }
 
-# A fresh Wine prefix that finds the Noto fonts the Linux build uses.
+# The Linux local platform server on 127.0.0.1:8787 (the debug preset's, which scripts/test
+# builds anyway), started unless one answers there; its pid in $server_pid (empty when none
+# was started).
+server_pid=
+local_platform_server() {
+  (cd "$root" && cmake --preset debug >/dev/null &&
+    cmake --build --preset debug --target local_platform -j6 >/dev/null)
+  server_answers() { curl -fsS -m "$1" http://127.0.0.1:8787/healthz >/dev/null 2>&1; }
+  server_answers 2 && return 0
+  "$root/build/debug/tools/local_platform/local_platform" --port 8787 >/dev/null 2>&1 &
+  server_pid=$!
+  local _
+  for _ in $(seq 50); do
+    server_answers 1 && return 0
+    sleep 0.1
+  done
+  echo "the local platform server does not answer on 127.0.0.1:8787" >&2
+  return 1
+}
+
+# A fresh Wine prefix with the Noto fonts the Linux build uses in its Fonts folder.
 windows_wine_prefix() {
   rm -rf "$WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
   local fonts="$WINEPREFIX/drive_c/windows/Fonts" font
   for font in /usr/share/fonts/truetype/noto/NotoSans-*.ttf \
     /usr/share/fonts/truetype/noto/NotoSansDevanagari-*.ttf \
     /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf; do
     [ -f "$font" ] && ln -sf "$font" "$fonts/"
   done
-  return 0
+  /usr/lib/wine/wineserver -w
 }

@@ -37,7 +37,8 @@ if(WIN32)
   # The host's Windows side through the real system: a real window (the Windows platform
   # plug-in), with the program's resources linked in for its icon and a child that attaches to
   # consoles as solvane does.
-  add_executable(test_host_console_child test_host_console_child.cpp)
+  # A GUI program like solvane: it starts without a console of its own.
+  add_executable(test_host_console_child WIN32 test_host_console_child.cpp)
   target_link_libraries(test_host_console_child PRIVATE host_win32 nuvora_settings)
   nuvora_add_test(test_host_win32 test_host_win32.cpp
     ${PROJECT_SOURCE_DIR}/host/resources/solvane.rc)

@@ -367,9 +367,14 @@ private slots:
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 1);
         QVERIFY2(run.milestones().isEmpty(), qPrintable(run.milestones().join(u' ')));
-        const QStringList lines = run.otherLines();
-        QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines[0].startsWith(QStringLiteral("solvane: the app library ") + library),
+        QStringList lines = run.otherLines();
+        // Wine's User32 lacks EnableNonClientDpiScaling, and the toolkit says so per window.
+        lines.removeIf([](const QString &line) {
+            return line.startsWith(QStringLiteral("EnableNonClientDpiScaling() failed"));
+        });
+        QVERIFY2(lines.size() == 1, qPrintable(lines.join(u'\n')));
+        QVERIFY2(lines[0].startsWith(QStringLiteral("solvane: the app library ") +
+                                     QDir::toNativeSeparators(library)),
                  qPrintable(lines[0]));
         QVERIFY2(lines[0].contains(reason), qPrintable(lines[0]));
     }

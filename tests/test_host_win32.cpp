@@ -103,6 +103,11 @@ private slots:
         FreeConsole();
         QVERIFY(AllocConsole());
         QProcess child;
+        // A GUI program never shares its parent's console on Windows; Wine lets it share one
+        // unless told not to.
+        child.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *arguments) {
+            arguments->flags |= CREATE_NO_WINDOW;
+        });
         child.start(QStringLiteral(CONSOLE_CHILD_PATH));
         QVERIFY(child.waitForFinished(30000));
         FreeConsole();
@@ -224,11 +229,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         RECT frame{};
         QVERIFY(GetWindowRect(handle, &frame));
+        if (onWine()) {
+            QSKIP("Wine gives a window no frame until it is shown, so the frame grows around "
+                  "the size asked for: the frame's size and place need real Windows");
+        }
         const host_rules::WindowRect expected = window.createdRect();
-        QCOMPARE(frame.left, static_cast<LONG>(expected.x));
-        QCOMPARE(frame.top, static_cast<LONG>(expected.y));
         QCOMPARE(frame.right - frame.left, static_cast<LONG>(expected.width));
         QCOMPARE(frame.bottom - frame.top, static_cast<LONG>(expected.height));
+        QCOMPARE(frame.left, static_cast<LONG>(expected.x));
+        QCOMPARE(frame.top, static_cast<LONG>(expected.y));
     }
 
     // The window's class shows the program's icon (resource 101) before the window is shown.

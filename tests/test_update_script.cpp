@@ -260,6 +260,12 @@ class TestUpdateScript : public QObject
 private slots:
     void init()
     {
+#ifdef Q_OS_WIN
+        // Windows installs with the PowerShell script, which Wine cannot run (README, "Windows").
+        if (!QByteArray(QTest::currentTestFunction()).startsWith("powerShell")) {
+            QSKIP("runs the Linux install script, with /bin/sh, zip and unzip");
+        }
+#endif
         m_app = std::make_unique<AppFixture>();
         kelto_update::resetForTest();
         m_install = m_app->root() + "/install";
