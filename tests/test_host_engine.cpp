@@ -10,7 +10,9 @@
 #include "platform/link_opener.h"
 #include "platform/services.h"
 #include "platform/speech.h"
+#ifdef NUVORA_SPEECH_PLUGIN
 #include "plugins/speech_plugin.h"
+#endif
 #include "scripted_server.h"
 #include "services/registry.h"
 #include <stdexcept>
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <qcoro/qcorosignal.h>
 #include <unistd.h>
 
@@ -189,9 +192,14 @@ private slots:
         QVERIFY2(window.create(QStringLiteral("NUVORA Hub"), {10, 10}, {1280, 720}),
                  qPrintable(window.failure()));
         QCOMPARE(window.pos(), QPoint(10, 10));
+#ifdef Q_OS_WIN
+        // The size asked for is the frame's, as for any Windows window.
+        QCOMPARE(window.size().grownBy(window.windowHandle()->frameMargins()), QSize(1280, 720));
+#else
         QCOMPARE(window.size(), QSize(1280, 720));
+#endif
         // The app's view was created at the client area's size, before anything was shown.
-        QCOMPARE(window.controller()->view()->size(), QSize(1280, 720));
+        QCOMPARE(window.controller()->view()->size(), window.size());
         waitUntilSettled(window);
     }
 
@@ -273,7 +281,11 @@ private slots:
         for (const HostPlugin &plugin : hostPlugins()) {
             names.append(plugin.name);
         }
+#ifdef NUVORA_SPEECH_PLUGIN
         QCOMPARE(names, QStringList({QStringLiteral("speech"), QStringLiteral("link opener")}));
+#else
+        QCOMPARE(names, QStringList({QStringLiteral("link opener")}));
+#endif
     }
 
     void realPluginsReachTheApp()
@@ -346,9 +358,13 @@ private slots:
 
     void speechRateScale()
     {
+#ifdef NUVORA_SPEECH_PLUGIN
         QFETCH(double, appRate);
         QFETCH(double, voiceRate);
         QVERIFY(qAbs(SpeechPlugin::voiceRate(appRate) - voiceRate) < 1e-9);
+#else
+        QSKIP("this build has no speech plug-in (no text-to-speech module for Windows)");
+#endif
     }
 
     // Fonts installed or removed: every widget lays out its text again, and the per-class

@@ -1,11 +1,15 @@
 #include "platform/http_client.h"
 #include "platform/lifecycle.h"
+#include "platform/processes.h"
 #include "platform/services.h"
 #include "platform/shared_task.h"
 
 #include "coro_test.h"
 #include "scripted_server.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <cstdio>
@@ -168,6 +172,29 @@ private slots:
         once.start(work);
         QCOMPARE(runs, 1);
         QVERIFY(once.finished());
+    }
+
+    // A started program runs in the folder it is given, not in this program's current one
+    // (the update's script must not hold the install folder it renames).
+    void startedProgramRunsInItsFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString record = folder.filePath(QStringLiteral("current.txt"));
+#ifdef Q_OS_WIN
+        const QString program = QStringLiteral("cmd.exe");
+        const QStringList arguments = {QStringLiteral("/c"), QStringLiteral("cd > current.txt")};
+#else
+        const QString program = QStringLiteral("/bin/sh");
+        const QStringList arguments = {QStringLiteral("-c"), QStringLiteral("pwd > current.txt")};
+#endif
+        Processes processes;
+        QVERIFY(processes.startDetached(program, arguments, folder.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile(record).size() > 0, 30000);
+        QFile file(record);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString current = QString::fromLocal8Bit(file.readAll()).trimmed();
+        QCOMPARE(QDir(current).canonicalPath(), QDir(folder.path()).canonicalPath());
     }
 };
 

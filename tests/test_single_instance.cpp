@@ -77,12 +77,22 @@ private slots:
         QVERIFY(QDir(home.path()).mkpath("runtime"));
         QFile::setPermissions(home.filePath("runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#ifdef Q_OS_WIN
+        // The lock lives in the temporary folder and the socket is a named pipe, no file; the
+        // close message that ends the first start needs a real window.
+        env.insert("TEMP", home.filePath("runtime"));
+        env.insert("TMP", home.filePath("runtime"));
+        env.insert("QT_QPA_PLATFORM", "windows");
+        const QString claimed = home.filePath("runtime/nuvora-hub.lock");
+#else
+        const QString claimed = home.filePath("runtime/nuvora-hub.socket");
+#endif
 
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(SOLVANE_PATH, {});
         QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath("runtime/nuvora-hub.socket")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(claimed), 60000);
 
         QProcess second;
         second.setProcessEnvironment(env);

@@ -1,5 +1,7 @@
 #include "platform/timeouts.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace timeouts {
@@ -14,7 +16,10 @@ int scaled(std::chrono::milliseconds limit)
 
 void setDivisorForTest(int divisor)
 {
-    g_divisor = std::max(1, divisor);
+    // A slow runner (the Windows tests under Wine) gives the tests' time-outs this many times
+    // longer.
+    const int slower = std::max(1, qEnvironmentVariableIntValue("NUVORA_TEST_TIME_SCALE"));
+    g_divisor = std::max(1, divisor / slower);
 }
 
 } // namespace timeouts

@@ -2,14 +2,19 @@
 
 #include "engine/engine.h"
 #include "link_plugin.h"
+#ifdef NUVORA_SPEECH_PLUGIN
 #include "speech_plugin.h"
+#endif
 
 #include <exception>
 
+// A build without the toolkit's text-to-speech (the Windows one) has no speech plug-in.
 std::vector<HostPlugin> hostPlugins()
 {
     return {
+#ifdef NUVORA_SPEECH_PLUGIN
         {QStringLiteral("speech"), registerSpeechPlugin},
+#endif
         {QStringLiteral("link opener"), registerLinkPlugin},
     };
 }
