@@ -9,7 +9,15 @@
 ProgramRun::ProgramRun(const QString &home) : m_home(home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#ifdef Q_OS_WIN
+    // Real windows, for the close message that ends a program from outside.
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));
+    // Windows keeps the instance lock in the temporary folder.
+    env.insert(QStringLiteral("TEMP"), home + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("TMP"), home + QStringLiteral("/runtime"));
+#else
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#endif
     env.insert(QStringLiteral("SOLVANE_STARTUP_PROBE"), QStringLiteral("1"));
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -60,7 +68,14 @@ bool ProgramRun::finish(int timeoutMs)
 
 void ProgramRun::signal(int number)
 {
+#ifdef Q_OS_WIN
+    // Windows has no signals from outside: the close message to its windows, as "End task"
+    // sends it.
+    Q_UNUSED(number);
+    m_process.terminate();
+#else
     ::kill(static_cast<pid_t>(m_process.processId()), number);
+#endif
 }
 
 QStringList ProgramRun::milestones() const

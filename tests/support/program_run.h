@@ -19,6 +19,8 @@ public:
     // Waits until a standard-error line starts with `prefix`.
     bool waitForLine(const QString &prefix, int timeoutMs = kStartTimeoutMs);
     bool finish(int timeoutMs = kStartTimeoutMs);
+    // Ends the program from outside as the system would: the signal on Linux, the close
+    // message on Windows.
     void signal(int number);
     // The milestones in the order they came ("frame", "shown", ...).
     QStringList milestones() const;
