@@ -14,17 +14,17 @@ target_compile_definitions(test_host_engine PRIVATE NUVORA_BUILD_ROOT="${CMAKE_B
 add_library(test_host_fake_app MODULE test_host_fake_app.cpp)
 set_target_properties(test_host_fake_app PROPERTIES PREFIX "")
 
-# The real program as the user starts it, headless, against the local platform server (on
-# Windows the Linux one that scripts/test-windows starts).
-nuvora_add_test(test_host_program LAYER app_platform test_host_program.cpp)
-target_compile_definitions(test_host_program PRIVATE
-  SOLVANE_PATH="$<TARGET_FILE:solvane>"
-  FAKE_APP_PATH="$<TARGET_FILE:test_host_fake_app>")
-add_dependencies(test_host_program solvane test_host_fake_app)
-if(TARGET local_platform)
+# The real program as the user starts it, headless, against the local platform server.
+if(WIN32)
+  nuvora_skip_test(test_host_program "its Linux file names (solvane, data/app.so, the Qt test \
+library) and its own start of the local platform server are not yet ported to Windows")
+else()
+  nuvora_add_test(test_host_program LAYER app_platform test_host_program.cpp)
   target_compile_definitions(test_host_program PRIVATE
+    SOLVANE_PATH="$<TARGET_FILE:solvane>"
+    FAKE_APP_PATH="$<TARGET_FILE:test_host_fake_app>"
     LOCAL_PLATFORM_PATH="$<TARGET_FILE:local_platform>")
-  add_dependencies(test_host_program local_platform)
+  add_dependencies(test_host_program solvane test_host_fake_app local_platform)
 endif()
 
 # One hub per user: the lock and socket, and the real program's second start.
