@@ -21,6 +21,10 @@ private slots:
     }
     void writtenFilesAreTheUsersAlone()
     {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps the per-user application-data folder private by its own access "
+              "rules; the toolkit shows no Unix modes there to check");
+#endif
         QFETCH(bool, leftOpen);
         QTemporaryDir dir;
         const QString folder = dir.path() + QStringLiteral("/data/NUVORA");
