@@ -804,6 +804,24 @@ private slots:
         QTRY_VERIFY(!coro_test::waitFor(m_secrets->read(MyselfApi::kMyselfTokenName)));
     }
 
+    // An error of the session just ended is not shown on the sign-in form that follows.
+    void signOutClearsTheLastError()
+    {
+        storeToken(QStringLiteral("s-7"));
+        m_server->onSequence(
+            kMe, {Answer::json(insights()), Answer::json("{\"error\":\"Busy, try later.\"}", 500)});
+        m_server->on(kLogout, Answer::json("{}"));
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        QTRY_VERIFY(screen->list()->isVisible());
+        QTest::keyClick(screen, Qt::Key_F5);
+        QTRY_COMPARE(screen->state()->error(), QStringLiteral("Busy, try later."));
+        QTest::mouseClick(screen->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen->form()->isVisible());
+        QCOMPARE(screen->state()->error(), QString());
+        QCOMPARE(screen->form()->error(), QString());
+    }
+
     void closingWhileReadingIsSafe()
     {
         storeToken(QStringLiteral("s-7"));

@@ -147,6 +147,7 @@ QCoro::Task<> MyselfScreenState::signOut()
     }
     m_signedIn = false;
     m_data.reset();
+    m_error.clear(); // it was the ended session's
     emit changed();
 }
 
