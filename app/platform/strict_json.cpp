@@ -1,5 +1,7 @@
 #include "platform/strict_json.h"
 
+#include "platform/reply_reader.h"
+
 #include <cmath>
 
 namespace strictjson {
@@ -241,40 +243,6 @@ private:
         }
     }
 
-    // One UTF-8 sequence starting at a byte >= 0x80: shortest form, no surrogates, at most
-    // U+10FFFF.
-    bool utf8Sequence()
-    {
-        const auto lead = static_cast<unsigned char>(*m_at);
-        int extra = 0;
-        unsigned min = 0;
-        unsigned code = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            min = 0x80;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            min = 0x800;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            min = 0x10000;
-            code = lead & 0x07;
-        } else {
-            return false;
-        }
-        ++m_at;
-        for (int i = 0; i < extra; ++i) {
-            if (atEnd() || (static_cast<unsigned char>(*m_at) & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (static_cast<unsigned char>(*m_at) & 0x3F);
-            ++m_at;
-        }
-        return code >= min && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-    }
-
     bool string()
     {
         ++m_at; // '"'
@@ -292,12 +260,8 @@ private:
                 if (atEnd() || !escape()) {
                     return false;
                 }
-            } else if (c >= 0x80) {
-                if (!utf8Sequence()) {
-                    return false;
-                }
             } else {
-                ++m_at;
+                ++m_at; // bytes of UTF-8 sequences were checked as a whole before
             }
         }
         return false;
@@ -311,7 +275,9 @@ private:
 
 bool isValid(const QByteArray &bytes)
 {
-    return Checker(bytes).document();
+    // The one strict UTF-8 decode first (it lets a leading BOM through, which JSON does not).
+    return !bytes.startsWith("\xEF\xBB\xBF") && reply::decodeUtf8(bytes).has_value() &&
+           Checker(bytes).document();
 }
 
 } // namespace strictjson
