@@ -11,7 +11,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX="$build/wineprefix"
 
 windows_packages() {
-  local packages=(wine64 xvfb xauth imagemagick fonts-noto-core fonts-noto-color-emoji)
+  local packages=(wine64 xvfb xauth imagemagick fonts-noto-core fonts-noto-color-emoji osslsigncode)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

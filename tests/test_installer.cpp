@@ -1,4 +1,5 @@
 #include "entry_names.h"
+#include "install_error.h"
 #include "install_layout.h"
 #include "install_repair.h"
 #include "sha256.h"
@@ -14,7 +15,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#ifndef Q_OS_WIN
+#include <optional>
+
+#ifdef Q_OS_WIN
+// clang-format off
+#include <windows.h>
+#include <wincrypt.h>
+// clang-format on
+#else
 #include <csignal>
 #include <sys/resource.h>
 #endif
@@ -88,6 +96,46 @@ Tree newHostTree()
     tree.insert("data/added", "x");
     return tree;
 }
+
+#ifdef Q_OS_WIN
+// The signer fixture's test root in the user's root store while one test runs.
+class TrustedRoot
+{
+public:
+    explicit TrustedRoot(const QByteArray &der)
+    {
+        m_store =
+            CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+        if (m_store) {
+            CertAddEncodedCertificateToStore(
+                m_store, X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(der.constData()),
+                DWORD(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &m_certificate);
+        }
+    }
+    ~TrustedRoot()
+    {
+        if (m_certificate) {
+            CertDeleteCertificateFromStore(m_certificate); // frees it too
+        }
+        if (m_store) {
+            CertCloseStore(m_store, 0);
+        }
+    }
+    TrustedRoot(const TrustedRoot &) = delete;
+    TrustedRoot &operator=(const TrustedRoot &) = delete;
+    bool added() const { return m_certificate != nullptr; }
+
+private:
+    HCERTSTORE m_store = nullptr;
+    PCCERT_CONTEXT m_certificate = nullptr;
+};
+
+bool underWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+#endif
 
 // A Unix mode's bits as QFile permissions (the owner's twice: "user" and "owner").
 int modeFlags(int mode)
@@ -718,6 +766,72 @@ private slots:
         QCOMPARE(runInstaller(arguments()), 0);
         QCOMPARE(treeOf(m_install), kNew);
         verifyNoLeftovers();
+    }
+
+    // Every PE file of a new tree, whatever its name or folder, must be signed by the running
+    // program's signer, and every qt.conf must keep its paths inside the tree. The files come
+    // from tests/signed_files.sh (signed with osslsigncode under a test root made for the run).
+    void signerCheck_data()
+    {
+        QTest::addColumn<QString>("fixture"); // the fixture's file, or qt.conf text
+        QTest::addColumn<QString>("name");    // its name in the new tree
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("trusted"); // the test root is in the user's root store
+        QTest::newRow("signed by the same signer") << "signed-ours.exe"
+                                                   << "solvane.exe" << true << true;
+        QTest::newRow("a plug-in signed by the same signer")
+            << "signed-ours.exe"
+            << "platforms/qwindows.dll" << true << true;
+        QTest::newRow("unsigned") << "unsigned.exe"
+                                  << "solvane.exe" << false << true;
+        QTest::newRow("signed by another signer") << "signed-theirs.exe"
+                                                  << "data/app.dll" << false << true;
+        QTest::newRow("signed, then altered") << "altered.exe"
+                                              << "solvane.exe" << false << true;
+        QTest::newRow("unsigned code under a plug-in folder's other name")
+            << "unsigned.exe"
+            << "imageformats/readme.txt" << false << true;
+        QTest::newRow("qt.conf inside the tree") << "[Paths]\nPlugins = .\n"
+                                                 << "qt.conf" << true << true;
+        QTest::newRow("qt.conf leading out") << "[Paths]\nPlugins = C:/Users/Public\n"
+                                             << "qt.conf" << false << true;
+        // A signature under a root the system does not trust is no signature: the program
+        // counts as a developer's unsigned build, which takes an unsigned update.
+        QTest::newRow("the program's root not trusted") << "unsigned.exe"
+                                                        << "solvane.exe" << true << false;
+    }
+    void signerCheck()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("Authenticode and WinVerifyTrust are Windows's");
+#else
+        QFETCH(QString, fixture);
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QFETCH(bool, trusted);
+        if (!trusted && underWine()) {
+            QSKIP("Wine's WinVerifyTrust accepts a signature whatever root it leads to");
+        }
+        const QString files = QStringLiteral(SIGNED_FILES_DIR);
+        QVERIFY2(QFileInfo::exists(files + "/root.der"), "run through ctest: its fixture signs");
+        std::optional<TrustedRoot> root;
+        if (trusted) {
+            root.emplace(readAll(files + "/root.der"));
+            QVERIFY(root->added());
+        }
+
+        const QString tree = m_root.path() + "/tree";
+        writeTree(tree, {{name, fixture.endsWith(".exe") ? readAll(files + u'/' + fixture)
+                                                         : fixture.toUtf8()}});
+        QString refusal;
+        try {
+            hub_installer::checkSigners((files + "/signed-ours.exe").toStdWString(),
+                                        tree.toStdWString());
+        } catch (const hub_installer::InstallError &error) {
+            refusal = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(refusal.isEmpty() == accepted, qPrintable(refusal));
+#endif
     }
 
     // The hub hands the installer the root of the versioned layout, whether the launcher
