@@ -139,11 +139,16 @@ void installVersion(const Options &options, const ArchiveLimits &limits, Install
     if (!current) {
         fail("the install folder " + display(root) + " names no install");
     }
+    // Listed first, removed after: a folder is not changed while it is being read.
+    std::vector<fs::path> leftovers;
     std::error_code error;
     for (const fs::directory_entry &entry : fs::directory_iterator(root, error)) {
         if (versionNumber(display(entry.path().filename())) && entry.path() != *current) {
-            removeTree(entry.path());
+            leftovers.push_back(entry.path());
         }
+    }
+    for (const fs::path &leftover : leftovers) {
+        removeTree(leftover);
     }
     const fs::path staging = root / nextVersionName(root);
     const std::size_t entries = stage(options, limits, *current, staging);
