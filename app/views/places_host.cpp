@@ -139,7 +139,8 @@ void KeltoPlacesHost::fitStrips()
     NoticeHost *notices = isVisible() ? NoticeHost::of(this) : nullptr;
     if (notices) {
         const QWidget *window = hud::outerWindow(this);
-        const int hostFoot = mapTo(window, QPoint(0, height())).y();
+        const bool inWindow = window == this || window->isAncestorOf(this);
+        const int hostFoot = inWindow ? mapTo(window, QPoint(0, height())).y() : window->height();
         const int bottomStrip = m_bottom ? m_bottom->maximumHeight() : 0;
         notices->setFloor(window->height() - hostFoot + bottomStrip);
     }
