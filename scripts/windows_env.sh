@@ -58,13 +58,14 @@ copy_dependencies() {
   done
 }
 
-# The install folder as it ships: the program, the app library in data/, the toolkit's DLLs and
-# plug-ins beside the program, and a qt.conf that pins the plug-ins to that folder.
+# The install folder as it ships: the program and the installer its updates start, the app
+# library in data/, the toolkit's DLLs and plug-ins beside the program, and a qt.conf that pins
+# the plug-ins to that folder.
 windows_layout() {
   local plugins="$NUVORA_WINDOWS_PREFIX/plugins"
   rm -rf "$hub"
   mkdir -p "$hub/data"
-  cp "$build/solvane.exe" "$hub/"
+  cp "$build/solvane.exe" "$build/hub-installer.exe" "$hub/"
   cp "$build/data/app.dll" "$hub/data/"
   local kind
   for kind in platforms/qwindows.dll tls/qschannelbackend.dll styles/qwindowsvistastyle.dll \
