@@ -1,0 +1,265 @@
+// Journeys through the real program as a person makes them: the program as built, against the
+// local platform server, driven by clicks and keys on what is shown. Each checks what the
+// person sees and what the server received.
+#include "person.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QJsonObject named(const QString &name)
+{
+    return {{"name", name}};
+}
+
+QJsonObject showing(const QString &text)
+{
+    return {{"text", text}};
+}
+
+QJsonObject namedShowing(const QString &name, const QString &text)
+{
+    return {{"name", name}, {"text", text}};
+}
+
+// Also what the person would first scroll to.
+QJsonObject anywhere(QJsonObject by)
+{
+    by.insert("anywhere", true);
+    return by;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// One step of a journey: on failure, what was on screen and what the program said.
+#define STEP(done) QVERIFY2(done, qPrintable(person.failure()))
+#define SEES(by) QVERIFY2(!person.waitFor(by).isEmpty(), qPrintable(person.failure()))
+
+class TestJourneys : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+    }
+
+    void cleanup()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+    void openAnAppTile()
+    {
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        STEP(person.click({{"class", "KeltoAppGrid"}, {"item", "NUVORA Notes"}}, "NUVORA Notes"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            person.opened(), QStringList{"http://127.0.0.1:8787/static/notes/?do=home&from=hub"},
+            Person::kWaitMs);
+        QVERIFY(!received("GET", "/static/kelto-apps.json").isEmpty());
+    }
+
+    void saveAndConnectAll()
+    {
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        STEP(person.click(named("name")));
+        STEP(person.type("Asha Verma"));
+        STEP(person.click(named("mobile")));
+        STEP(person.type("9876543210"));
+        STEP(person.click(named("vehicle")));
+        STEP(person.type("HR 26 AB 1234"));
+        STEP(person.click(named("hub-save")));
+        SEES(namedShowing("notice-text",
+                          "Saved — every NUVORA app on this device has your details."));
+
+        const QJsonObject profile =
+            QJsonDocument::fromJson(readAll(home() + "/config/NUVORA/profile.json")).object();
+        QCOMPARE(profile.value("name").toString(), QStringLiteral("Asha Verma"));
+        QCOMPARE(profile.value("mobile").toString(), QStringLiteral("9876543210"));
+        QCOMPARE(profile.value("vehicle").toString(), QStringLiteral("HR 26 AB 1234"));
+    }
+
+    // The language changes in place: what was typed stays, the texts change and come back.
+    void switchToHindiAndBack()
+    {
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        STEP(person.click(named("name")));
+        STEP(person.type("Asha Verma"));
+        SEES(anywhere(namedShowing("hub-save", "Save & connect all")));
+
+        STEP(person.click(named("hub-language")));
+        STEP(person.click({{"class", "QMenu"}, {"item", "हिंदी"}}, "हिंदी"));
+        SEES(namedShowing("hub-language", "HI"));
+        QVERIFY2(
+            person.waitFor(anywhere(namedShowing("hub-save", "Save & connect all")), 0).isEmpty(),
+            "the button kept its English text");
+        SEES(namedShowing("name", "Asha Verma"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !received("GET", "/api/v1/apps/placements", "app=hub&lang=hi").isEmpty(),
+            Person::kWaitMs);
+
+        STEP(person.click(named("hub-language")));
+        STEP(person.click({{"class", "QMenu"}, {"item", "English"}}, "English"));
+        SEES(anywhere(namedShowing("hub-save", "Save & connect all")));
+        SEES(namedShowing("name", "Asha Verma"));
+    }
+
+    void askHelpAndOpenASource()
+    {
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        STEP(person.click(named("kelto-help-button")));
+        STEP(person.click(named("kelto-help-ask")));
+        STEP(person.type("How do I update the hub?"));
+        STEP(person.press("Return"));
+        SEES(namedShowing("kelto-help-question", "❓ How do I update the hub?"));
+        const QJsonObject answer = person.waitFor(named("kelto-help-answer"));
+        STEP(!answer.isEmpty() && !answer.value("text").toString().isEmpty());
+        const QList<QJsonObject> asked = received("POST", "/api/v1/help/ask");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().value("body").toObject().value("question").toString(),
+                 QStringLiteral("How do I update the hub?"));
+
+        const QJsonObject source = person.waitFor({{"class", "Chip"}, {"contains", "📖"}});
+        STEP(!source.isEmpty());
+        const QString title = source.value("text").toString().mid(QStringLiteral("📖 ").size());
+        STEP(person.click(named(source.value("name").toString())));
+        SEES(showing(title));
+    }
+
+    void elderModeKeepsFamilyAndTextSize()
+    {
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        STEP(person.click(named("hub-elder")));
+        STEP(person.click(named("elder-family-add")));
+        STEP(person.click(named("dialog-field-name")));
+        STEP(person.type("Ravi"));
+        STEP(person.click(named("dialog-field-relation")));
+        STEP(person.type("son"));
+        STEP(person.click(named("dialog-field-phone")));
+        STEP(person.type("9812345678"));
+        STEP(person.click(namedShowing("dialog-yes", "Save")));
+        SEES(namedShowing("elder-person-phone", "9812345678"));
+        STEP(person.click(named("elder-size-A++")));
+        SEES(QJsonObject({{"name", "elder-size-A++"}, {"checked", true}}));
+
+        // Out of elder mode and back in: the list and the size are kept.
+        STEP(person.click(named("title-bar-back")));
+        SEES(named("hub-elder"));
+        STEP(person.click(named("hub-elder")));
+        SEES(namedShowing("elder-person-phone", "9812345678"));
+        SEES(QJsonObject({{"name", "elder-size-A++"}, {"checked", true}}));
+    }
+
+    void insightsWithTheTwoStepCode()
+    {
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        STEP(person.click(named("hub-myself")));
+        STEP(person.click(named("myself-user")));
+        STEP(person.type("owner"));
+        STEP(person.click(named("myself-pass")));
+        STEP(person.type("owner-pass"));
+        STEP(person.click(named("myself-go")));
+        STEP(person.click(named("myself-code")));
+        STEP(person.type("123456"));
+        STEP(person.click(named("myself-go")));
+        SEES(named("myself-list"));
+        QCOMPARE(received("POST", "/api/v1/auth/mfa").size(), 1);
+
+        STEP(person.click(named("myself-days-90")));
+        SEES(QJsonObject({{"name", "myself-days-90"}, {"checked", true}}));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !received("GET", "/api/v1/insights/me", "days=90&lang=en").isEmpty(), Person::kWaitMs);
+
+        const QJsonArray findings = person.find({{"class", "MyselfFindingBlock"}});
+        QVERIFY(!findings.isEmpty());
+        const QJsonObject finding = findings.first().toObject();
+        STEP(person.click({{"name", "myself-f-done"}, {"within", finding.value("id")}}));
+        QVERIFY2(person.waitUntilGone(named(finding.value("name").toString())),
+                 qPrintable(person.failure()));
+        const QList<QJsonObject> acts = received("POST", "/api/v1/insights/me/act");
+        QCOMPARE(acts.size(), 1);
+        QCOMPARE(acts.first().value("body").toObject().value("action").toString(),
+                 QStringLiteral("done"));
+        QCOMPARE(acts.first().value("body").toObject().value("days").toInt(), 90);
+
+        STEP(person.click(named("myself-signout")));
+        SEES(named("myself-user"));
+        QCOMPARE(received("POST", "/api/v1/auth/logout").size(), 1);
+    }
+
+private:
+    QString home() const { return m_home->path(); }
+
+    // The hub started, and its welcome note, which pops up over the home screen once the
+    // server's placements came, closed as a person first does.
+    static bool startHub(Person &person, const QString &program = QStringLiteral(SOLVANE_PATH))
+    {
+        return person.start(program) && person.click(named("kelto-place-close-welcome-note")) &&
+               person.waitUntilGone(named("kelto-places-popup"));
+    }
+
+    // The local platform server at the address built into the program, logging what it
+    // receives.
+    void startServer(const QStringList &options = {})
+    {
+        m_log = home() + "/requests.log";
+        m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_server.start(QStringLiteral(LOCAL_PLATFORM_PATH),
+                       QStringList{"--port", "8787", "--request-log", m_log} + options);
+        QVERIFY(m_server.waitForStarted());
+        QVERIFY2(m_server.waitForReadyRead(20000) &&
+                     m_server.readLine().startsWith("local_platform listening"),
+                 "the address 127.0.0.1:8787 is taken: the journeys need their own server "
+                 "(they get a network of their own where the system allows one)");
+    }
+
+    // The requests the server answered with that method and path, in order.
+    QList<QJsonObject> received(const QString &method, const QString &path,
+                                const QString &query = {}) const
+    {
+        QList<QJsonObject> requests;
+        for (const QByteArray &line : readAll(m_log).split('\n')) {
+            const QJsonObject request = QJsonDocument::fromJson(line).object();
+            if (request.value("method") == method && request.value("path") == path &&
+                (query.isNull() || request.value("query") == query)) {
+                requests.append(request);
+            }
+        }
+        return requests;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    QProcess m_server;
+    QString m_log;
+};
+
+QTEST_GUILESS_MAIN(TestJourneys)
+#include "test_journeys.moc"
