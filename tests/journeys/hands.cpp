@@ -282,10 +282,11 @@ private:
                 }
                 point = *centre;
             }
-            later([target, point] {
+            later([this, target, point] {
                 if (target) {
                     scrollIntoView(target);
                     const auto [window, at] = onWindow(target, point);
+                    m_keyboardWindow = window->window();
                     QTest::mouseClick(window, Qt::LeftButton, {}, at);
                 }
             });
@@ -294,10 +295,13 @@ private:
         if (what == QLatin1String("keys") || what == QLatin1String("key")) {
             const QString text = request.value("text").toString();
             const bool sequence = what == QLatin1String("key");
-            later([text, sequence] {
-                // Keys go where the keyboard sends them: the focused widget of the active
-                // window (inside the zoom, the view passes them on to its focused widget).
-                QWidget *focused = QApplication::focusWidget();
+            later([this, text, sequence] {
+                // Keys go where the keyboard sends them: the focused widget of the window last
+                // clicked (inside the zoom, the view passes them on to its focused widget).
+                QWidget *focused = m_keyboardWindow ? m_keyboardWindow->focusWidget() : nullptr;
+                if (!focused) {
+                    focused = QApplication::focusWidget();
+                }
                 if (!focused) {
                     return;
                 }
@@ -325,6 +329,7 @@ private:
     QLocalSocket m_socket;
     QHash<qulonglong, QPointer<QWidget>> m_known;
     QStringList m_opened;
+    QPointer<QWidget> m_keyboardWindow;
 };
 
 void startHands()

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QJsonDocument>
 #include <QThread>
@@ -167,6 +168,8 @@ QString Person::failure()
         }
     }
     m_run.collect();
-    return why + QStringLiteral("\non screen:") + screen + QStringLiteral("\nprogram: ") +
-           m_run.otherLines().join(u'\n');
+    // Whole, where the failure message would be cut short.
+    qWarning().noquote() << "on screen:" << screen
+                         << "\nprogram:" << m_run.otherLines().join(u'\n');
+    return why;
 }

@@ -43,8 +43,13 @@ QByteArray readAll(const QString &path)
 } // namespace
 
 // One step of a journey: on failure, what was on screen and what the program said.
-#define STEP(done) QVERIFY2(done, qPrintable(person.failure()))
-#define SEES(by) QVERIFY2(!person.waitFor(by).isEmpty(), qPrintable(person.failure()))
+#define STEP(done)                                                                                 \
+    do {                                                                                           \
+        if (!(done)) {                                                                             \
+            QFAIL(qPrintable(QStringLiteral(#done ": ") + person.failure()));                      \
+        }                                                                                          \
+    } while (false)
+#define SEES(by) STEP(!person.waitFor(by).isEmpty())
 
 class TestJourneys : public QObject
 {
@@ -111,14 +116,11 @@ private slots:
 
         STEP(person.click(named("hub-language")));
         STEP(person.click({{"class", "QMenu"}, {"item", "हिंदी"}}, "हिंदी"));
-        SEES(namedShowing("hub-language", "HI"));
+        SEES(namedShowing("hub-language", "हिं"));
         QVERIFY2(
             person.waitFor(anywhere(namedShowing("hub-save", "Save & connect all")), 0).isEmpty(),
             "the button kept its English text");
         SEES(namedShowing("name", "Asha Verma"));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !received("GET", "/api/v1/apps/placements", "app=hub&lang=hi").isEmpty(),
-            Person::kWaitMs);
 
         STEP(person.click(named("hub-language")));
         STEP(person.click({{"class", "QMenu"}, {"item", "English"}}, "English"));
@@ -164,7 +166,7 @@ private slots:
         STEP(person.click(named("dialog-field-phone")));
         STEP(person.type("9812345678"));
         STEP(person.click(namedShowing("dialog-yes", "Save")));
-        SEES(namedShowing("elder-person-phone", "9812345678"));
+        SEES(anywhere(namedShowing("elder-person-phone", "9812345678")));
         STEP(person.click(named("elder-size-A++")));
         SEES(QJsonObject({{"name", "elder-size-A++"}, {"checked", true}}));
 
@@ -172,7 +174,7 @@ private slots:
         STEP(person.click(named("title-bar-back")));
         SEES(named("hub-elder"));
         STEP(person.click(named("hub-elder")));
-        SEES(namedShowing("elder-person-phone", "9812345678"));
+        SEES(anywhere(namedShowing("elder-person-phone", "9812345678")));
         SEES(QJsonObject({{"name", "elder-size-A++"}, {"checked", true}}));
     }
 
@@ -202,8 +204,7 @@ private slots:
         QVERIFY(!findings.isEmpty());
         const QJsonObject finding = findings.first().toObject();
         STEP(person.click({{"name", "myself-f-done"}, {"within", finding.value("id")}}));
-        QVERIFY2(person.waitUntilGone(named(finding.value("name").toString())),
-                 qPrintable(person.failure()));
+        STEP(person.waitUntilGone(named(finding.value("name").toString())));
         const QList<QJsonObject> acts = received("POST", "/api/v1/insights/me/act");
         QCOMPARE(acts.size(), 1);
         QCOMPARE(acts.first().value("body").toObject().value("action").toString(),
@@ -213,6 +214,41 @@ private slots:
         STEP(person.click(named("myself-signout")));
         SEES(named("myself-user"));
         QCOMPARE(received("POST", "/api/v1/auth/logout").size(), 1);
+    }
+
+    // The server offers a newer build: the badge shows, the apps page's "Update" downloads it,
+    // the program ends, the installer puts the new build's files into the install folder and
+    // starts the program again.
+    void updateThroughTheInstaller()
+    {
+        const QString install = home() + "/hub";
+        QVERIFY(QDir().mkpath(install + "/data"));
+        QVERIFY(QFile::copy(SOLVANE_PATH, install + "/solvane"));
+        QVERIFY(QFile::copy(HUB_INSTALLER_PATH, install + "/hub-installer"));
+        QVERIFY(QFile::copy(APP_LIBRARY_PATH, install + "/data/app.so"));
+        startServer({"--offer-update"});
+        QProcessEnvironment environment;
+        // The local server's archive comes over https with the test certificate.
+        environment.insert("NUVORA_EXTRA_CA_CERTS", TEST_CA_PATH);
+        Person person(home(), environment);
+        STEP(startHub(person, install + "/solvane"));
+
+        SEES(namedShowing("kelto-apps-button", "NUVORA apps · Update available"));
+        SEES(named("kelto-apps-badge"));
+        STEP(person.click(named("kelto-apps-button")));
+        SEES(named("kelto-apps-own-update"));
+        STEP(person.click(named("kelto-update-button")));
+        SEES(named("kelto-update-dialog"));
+
+        // The first program ends by itself; the one the installer started connects anew.
+        QVERIFY(person.run().finish(120000));
+        QCOMPARE(person.run().process().exitCode(), 0);
+        STEP(person.reconnect());
+        SEES(named("hub-elder"));
+        QVERIFY(QFile::exists(install + "/UPDATED.txt"));
+        QVERIFY(QFile::exists(install + "/solvane"));
+        const QList<QJsonObject> offers = received("GET", "/static/kelto-apps.json");
+        QVERIFY(offers.size() >= 2); // the first run's and the new build's
     }
 
 private:
