@@ -144,7 +144,7 @@ bool matches(const QWidget *widget, const QJsonObject &by, const QWidget *within
         const QString item = by.value("item").toString();
         const QStringList items = itemTexts(widget);
         if (!std::any_of(items.begin(), items.end(),
-                         [&](QString text) { return text.remove(u'&') == item; })) {
+                         [&](QString text) { return text.remove(u'&').contains(item); })) {
             return false;
         }
     }
@@ -187,7 +187,7 @@ std::optional<QPoint> itemCentre(QWidget *widget, const QString &item)
     } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
         const QStringList items = itemTexts(widget);
         for (int row = 0; row < items.size(); ++row) {
-            if (QString(items.at(row)).remove(u'&') == item) {
+            if (QString(items.at(row)).remove(u'&').contains(item)) {
                 const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
                 view->scrollTo(index);
                 return view->viewport()->mapTo(view, view->visualRect(index).center());

@@ -251,6 +251,60 @@ private slots:
         QVERIFY(offers.size() >= 2); // the first run's and the new build's
     }
 
+    void consoleAsTheOwner()
+    {
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        STEP(person.click(named("hub-admin")));
+        STEP(person.click(named("admin-user")));
+        STEP(person.type("owner"));
+        STEP(person.click(named("admin-pass")));
+        STEP(person.type("owner-pass"));
+        STEP(person.click(named("admin-go")));
+        STEP(person.click(named("admin-code")));
+        STEP(person.type("123456"));
+        STEP(person.click(named("admin-go")));
+        SEES(named("admin-tab-overview"));
+        QCOMPARE(received("POST", "/api/v1/auth/mfa").size(), 1);
+
+        // Approve the first member waiting.
+        STEP(person.click(named("admin-tab-approvals")));
+        STEP(person.click(named("admin-approve")));
+        STEP(person.click(named("dialog-yes")));
+        SEES(namedShowing("notice-text", "Approved"));
+        QList<QJsonObject> posted = receivedUnder("POST", "/api/v1/admin/approvals/");
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().value("body").toObject().value("decision").toString(),
+                 QStringLiteral("approve"));
+
+        // Switch a store off: its row, then Space, as on its switch.
+        STEP(person.click(named("admin-tab-stores")));
+        STEP(person.click({{"name", "admin-store-list"}, {"item", "Gita Books"}}, "Gita Books"));
+        STEP(person.press("Space"));
+        SEES(namedShowing("dialog-title", "Suspend this store?"));
+        STEP(person.click(named("dialog-yes")));
+        SEES(QJsonObject({{"name", "admin-store-list"}, {"item", "Gita Books"}}));
+        SEES(QJsonObject({{"name", "admin-store-list"}, {"item", "growth · Suspended, Off"}}));
+        posted = received("POST", "/api/v1/admin/stores/gita-books");
+        QCOMPARE(posted.size(), 1);
+        QCOMPARE(posted.first().value("body").toObject().value("status").toString(),
+                 QStringLiteral("suspended"));
+
+        // Give a customer free access with the dialog's first choices.
+        STEP(person.click(named("admin-tab-app-access")));
+        STEP(person.click(named("admin-access-search")));
+        STEP(person.type("Asha"));
+        STEP(person.press("Return"));
+        STEP(person.click(namedShowing("admin-give-access", "Give discount / free access")));
+        SEES(named("admin-grant"));
+        STEP(person.click(named("dialog-yes")));
+        SEES(namedShowing("notice-text", "Saved"));
+        posted = received("POST", "/api/v1/admin/app-access/grant");
+        QCOMPARE(posted.size(), 1);
+        QVERIFY(posted.first().value("body").toObject().contains("customer_id"));
+    }
+
 private:
     QString home() const { return m_home->path(); }
 
@@ -286,6 +340,20 @@ private:
             const QJsonObject request = QJsonDocument::fromJson(line).object();
             if (request.value("method") == method && request.value("path") == path &&
                 (query.isNull() || request.value("query") == query)) {
+                requests.append(request);
+            }
+        }
+        return requests;
+    }
+
+    // The requests whose path begins with `prefix`.
+    QList<QJsonObject> receivedUnder(const QString &method, const QString &prefix) const
+    {
+        QList<QJsonObject> requests;
+        for (const QByteArray &line : readAll(m_log).split('\n')) {
+            const QJsonObject request = QJsonDocument::fromJson(line).object();
+            if (request.value("method") == method &&
+                request.value("path").toString().startsWith(prefix)) {
                 requests.append(request);
             }
         }
