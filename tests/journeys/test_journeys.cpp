@@ -200,20 +200,25 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !received("GET", "/api/v1/insights/me", "days=90&lang=en").isEmpty(), Person::kWaitMs);
 
+        // The 90 days' figures are shown ("63 / 90" practice days) before a finding is chosen.
+        SEES(anywhere({{"contains", " / 90"}}));
         const QJsonArray findings = person.find({{"class", "MyselfFindingBlock"}});
         QVERIFY(!findings.isEmpty());
         const QJsonObject finding = findings.first().toObject();
         STEP(person.click({{"name", "myself-f-done"}, {"within", finding.value("id")}}));
         STEP(person.waitUntilGone(named(finding.value("name").toString())));
+        QTRY_COMPARE_WITH_TIMEOUT(received("POST", "/api/v1/insights/me/act").size(), 1,
+                                  Person::kWaitMs);
         const QList<QJsonObject> acts = received("POST", "/api/v1/insights/me/act");
-        QCOMPARE(acts.size(), 1);
         QCOMPARE(acts.first().value("body").toObject().value("action").toString(),
                  QStringLiteral("done"));
         QCOMPARE(acts.first().value("body").toObject().value("days").toInt(), 90);
 
         STEP(person.click(named("myself-signout")));
         SEES(named("myself-user"));
-        QCOMPARE(received("POST", "/api/v1/auth/logout").size(), 1);
+        // The form comes back at once; the server hears of it a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(received("POST", "/api/v1/auth/logout").size(), 1,
+                                  Person::kWaitMs);
     }
 
     // The server offers a newer build: the badge shows, the apps page's "Update" downloads it,
