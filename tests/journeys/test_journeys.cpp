@@ -310,6 +310,71 @@ private slots:
         QVERIFY(posted.first().value("body").toObject().contains("customer_id"));
     }
 
+    // The README's pictures of every page, from the real program (scripts/screenshots).
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("NUVORA_SCREENSHOT_DIR");
+        if (dir.isEmpty()) {
+            QSKIP("NUVORA_SCREENSHOT_DIR is not set");
+        }
+        startServer();
+        Person person(home());
+        STEP(startHub(person));
+        const auto picture = [&](const QString &name) {
+            // Pictures from the network and the layout settle first.
+            QTest::qWait(1500);
+            return person.grab(dir + "/page-" + name + ".png");
+        };
+        const auto language = [&](const QString &native, const QString &shown) {
+            return person.click(named("hub-language")) &&
+                   person.click({{"class", "QMenu"}, {"item", native}}, native) &&
+                   !person.waitFor(namedShowing("hub-language", shown)).isEmpty();
+        };
+        STEP(picture("home-en"));
+        STEP(language("हिंदी", "हिं") && picture("home-hi"));
+        STEP(language("தமிழ்", "த") && picture("home-ta"));
+        STEP(language("বাংলা", "বা") && picture("home-bn"));
+        STEP(language("English", "EN"));
+
+        const auto page = [&](const QString &button, const QString &shown, const QString &name) {
+            return person.click(named(button)) && !person.waitFor(named(shown)).isEmpty() &&
+                   picture(name) && person.click(named("title-bar-back")) &&
+                   !person.waitFor(named("hub-elder")).isEmpty();
+        };
+        STEP(page("kelto-apps-button", "kelto-apps-page", "apps-en"));
+        STEP(page("kelto-help-button", "kelto-help-page", "help-en"));
+        STEP(page("hub-elder", "elder-screen", "elder-en"));
+
+        STEP(person.click(named("hub-myself")));
+        STEP(person.click(named("myself-user")));
+        STEP(person.type("asha"));
+        STEP(person.click(named("myself-pass")));
+        STEP(person.type("asha-pass"));
+        STEP(person.click(named("myself-go")));
+        SEES(named("myself-list"));
+        STEP(picture("insights-en"));
+        STEP(person.click(named("title-bar-back")));
+
+        STEP(person.click(named("hub-admin")));
+        STEP(person.click(named("admin-user")));
+        STEP(person.type("owner"));
+        STEP(person.click(named("admin-pass")));
+        STEP(person.type("owner-pass"));
+        STEP(person.click(named("admin-go")));
+        STEP(person.click(named("admin-code")));
+        STEP(person.type("123456"));
+        STEP(person.click(named("admin-go")));
+        for (const QJsonValue &tab : person.find({{"class", "QToolButton"}, {"anywhere", true}})) {
+            const QString name = tab.toObject().value("name").toString();
+            if (!name.startsWith("admin-tab-")) {
+                continue;
+            }
+            STEP(person.click(named(name)));
+            SEES(named("admin-loaded"));
+            STEP(picture("console-" + name.mid(QStringLiteral("admin-tab-").size()) + "-en"));
+        }
+    }
+
 private:
     QString home() const { return m_home->path(); }
 
