@@ -332,13 +332,14 @@ private slots:
         };
         STEP(picture("home-en"));
         STEP(language("हिंदी", "हिं") && picture("home-hi"));
-        STEP(language("தமிழ்", "த") && picture("home-ta"));
-        STEP(language("বাংলা", "বা") && picture("home-bn"));
+        STEP(language("தமிழ்", "தமி") && picture("home-ta"));
+        STEP(language("বাংলা", "বাং") && picture("home-bn"));
         STEP(language("English", "EN"));
 
         const auto page = [&](const QString &button, const QString &shown, const QString &name) {
-            return person.click(named(button)) && !person.waitFor(named(shown)).isEmpty() &&
-                   picture(name) && person.click(named("title-bar-back")) &&
+            return person.click(named(button)) &&
+                   !person.waitFor(anywhere(named(shown))).isEmpty() && picture(name) &&
+                   person.click(named("title-bar-back")) &&
                    !person.waitFor(named("hub-elder")).isEmpty();
         };
         STEP(page("kelto-apps-button", "kelto-apps-page", "apps-en"));
@@ -351,7 +352,7 @@ private slots:
         STEP(person.click(named("myself-pass")));
         STEP(person.type("asha-pass"));
         STEP(person.click(named("myself-go")));
-        SEES(named("myself-list"));
+        SEES(anywhere(named("myself-list")));
         STEP(picture("insights-en"));
         STEP(person.click(named("title-bar-back")));
 
@@ -364,13 +365,14 @@ private slots:
         STEP(person.click(named("admin-code")));
         STEP(person.type("123456"));
         STEP(person.click(named("admin-go")));
+        SEES(anywhere(named("admin-tab-overview")));
         for (const QJsonValue &tab : person.find({{"class", "QToolButton"}, {"anywhere", true}})) {
             const QString name = tab.toObject().value("name").toString();
             if (!name.startsWith("admin-tab-")) {
                 continue;
             }
             STEP(person.click(named(name)));
-            SEES(named("admin-loaded"));
+            SEES(anywhere(named("admin-loaded")));
             STEP(picture("console-" + name.mid(QStringLiteral("admin-tab-").size()) + "-en"));
         }
     }
