@@ -1,4 +1,5 @@
-// CPU time and wake-ups of the hub while nobody touches it: on the home page, on elder mode
+// CPU time and wake-ups of the hub while nobody touches it: on the home page (its welcome
+// pop-up open, then closed), on elder mode
 // with the breathing circle still and moving (also with the window minimised and with another
 // page over it), on the help page and on the console, against the platform at the built-in
 // address (bench/run starts tools/local_platform there).
@@ -11,6 +12,8 @@
 #include "platform/preferences.h"
 #include "platform/services.h"
 #include "root/hub_app.h"
+#include "services/places.h"
+#include "views/place_views.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,6 +79,11 @@ int main(int argc, char *argv[])
     PageStack *pages = root->pages();
     std::printf("CPU use and wake-ups, %.0f s per figure\n", seconds);
     measure("home", seconds, kIdle);
+    // The platform's welcome pop-up dims the window and takes every click until it is closed,
+    // as a user does first.
+    for (KeltoPlacePopup *popup : root->findChildren<KeltoPlacePopup *>()) {
+        KeltoPlaces::close(popup->item()->id());
+    }
 
     auto *elder = new ElderScreen;
     pages->push(elder);
