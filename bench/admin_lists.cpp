@@ -32,7 +32,7 @@ QJsonObject rows(const QString &key, const std::function<QJsonObject(int)> &make
 }
 
 void measure(const char *what, const QJsonObject &reply,
-             QWidget *(*view)(const QJsonObject &, admin::Reload))
+             QWidget *(*view)(const QJsonObject &, const admin::Reload &))
 {
     std::unique_ptr<QWidget> shown;
     const qint64 build = longestStall([&] {
@@ -76,7 +76,7 @@ int main(int argc, char *argv[])
                                         {"last_login", "2026-12-16 10:00"},
                                         {"is_me", i == 0}};
                  }),
-            [](const QJsonObject &reply, admin::Reload reload) {
+            [](const QJsonObject &reply, const admin::Reload &reload) {
                 return admin::peopleView(reply, std::move(reload), {});
             });
     measure("Stores",

@@ -53,24 +53,24 @@ AdminApi::~AdminApi()
     m_client->abortAll();
 }
 
-QCoro::Task<SignInResult> AdminApi::signIn(QString username, QString password)
+QCoro::Task<SignInResult> AdminApi::signIn(const QString &username, const QString &password)
 {
     return auth(clientio::loginStep(username, password));
 }
 
-QCoro::Task<SignInResult> AdminApi::mfa(QString mfaToken, QString code)
+QCoro::Task<SignInResult> AdminApi::mfa(const QString &mfaToken, const QString &code)
 {
     return auth(clientio::codeStep(mfaToken, code));
 }
 
 QCoro::Task<QJsonObject> AdminApi::get(QString path)
 {
-    return send(path, "GET", {});
+    return send(std::move(path), "GET", {});
 }
 
-QCoro::Task<QJsonObject> AdminApi::post(QString path, QJsonObject body)
+QCoro::Task<QJsonObject> AdminApi::post(QString path, const QJsonObject &body)
 {
-    return send(path, "POST", clientio::jsonBody(body));
+    return send(std::move(path), "POST", clientio::jsonBody(body));
 }
 
 QCoro::Task<QJsonObject> AdminApi::send(QString path, QByteArray method, QByteArray body)

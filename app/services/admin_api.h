@@ -39,16 +39,16 @@ public:
 
     // Login with the user name (already trimmed) and the password exactly as typed. No error
     // escapes a sign-in step: every failure is its text result.
-    QCoro::Task<SignInResult> signIn(QString username, QString password);
+    QCoro::Task<SignInResult> signIn(const QString &username, const QString &password);
     // The two-step code (trimmed) with the token of the "mfa:" result.
-    QCoro::Task<SignInResult> mfa(QString mfaToken, QString code);
+    QCoro::Task<SignInResult> mfa(const QString &mfaToken, const QString &code);
 
     // GET "/api/v1/admin" + path (which begins with "/" and may carry a query). Gives the
     // reply object (empty for a 2xx reply without an object) or throws AdminError.
     QCoro::Task<QJsonObject> get(QString path);
     // POST "/api/v1/admin" + path with `body` as JSON; likewise. An action's reply may hold a
     // "message" to show.
-    QCoro::Task<QJsonObject> post(QString path, QJsonObject body);
+    QCoro::Task<QJsonObject> post(QString path, const QJsonObject &body);
 
     // Ends the session at once: the logout request (with the ending session's cookie) goes
     // out unawaited and its outcome is ignored.

@@ -65,12 +65,12 @@ QCoro::Task<std::optional<QString>> MyselfApi::load()
     co_return stored; // never the member itself: GCC 12 moves from a member named in co_return
 }
 
-QCoro::Task<SignInResult> MyselfApi::signIn(QString username, QString password)
+QCoro::Task<SignInResult> MyselfApi::signIn(const QString &username, const QString &password)
 {
     return auth(clientio::loginStep(username, password));
 }
 
-QCoro::Task<SignInResult> MyselfApi::mfa(QString mfaToken, QString code)
+QCoro::Task<SignInResult> MyselfApi::mfa(const QString &mfaToken, const QString &code)
 {
     return auth(clientio::codeStep(mfaToken, code));
 }

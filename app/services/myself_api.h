@@ -42,8 +42,8 @@ public:
 
     // Sign-in steps, with the result rules of the admin client (SignInResult). A session
     // from them is held and its storing started.
-    QCoro::Task<SignInResult> signIn(QString username, QString password);
-    QCoro::Task<SignInResult> mfa(QString mfaToken, QString code);
+    QCoro::Task<SignInResult> signIn(const QString &username, const QString &password);
+    QCoro::Task<SignInResult> mfa(const QString &mfaToken, const QString &code);
 
     // The insights for the last `days` days in the app's language; throws MyselfError.
     QCoro::Task<QJsonObject> me(int days);

@@ -58,7 +58,7 @@ QCoro::Task<> applyOnExit(QString archive, qint64 build, kelto_update::ArchiveCh
 }
 
 void tell(const QPointer<QObject> &context, const KeltoUpdateNotify &notify,
-          KeltoUpdateNotice notice)
+          const KeltoUpdateNotice &notice)
 {
     if (context && notify) {
         notify(notice);

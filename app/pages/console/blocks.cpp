@@ -104,7 +104,7 @@ QList<QJsonObject> objectsOf(const QJsonObject &reply, const QString &key)
         throw BadReply();
     }
     QList<QJsonObject> entries;
-    for (const QJsonValue &entry : value.toArray()) {
+    for (const auto &entry : value.toArray()) {
         if (entry.isObject()) {
             entries.append(entry.toObject());
         }
@@ -208,7 +208,7 @@ QWidget *scrolled(QWidget *content)
     return scroll;
 }
 
-Action post(QString path, QJsonObject body)
+Action post(const QString &path, const QJsonObject &body)
 {
     return [path, body]() {
         return adminApi().post(path, body);

@@ -93,7 +93,7 @@ void startConfirmThenAct(QWidget *from, QString title, QString body, Action acti
 QWidget *scrolled(QWidget *content);
 
 // A POST action below "/api/v1/admin".
-Action post(QString path, QJsonObject body);
+Action post(const QString &path, const QJsonObject &body);
 
 } // namespace admin
 
@@ -126,7 +126,7 @@ class Loaded final : public QWidget
     Q_OBJECT
 public:
     using Builder =
-        std::function<QWidget *(const QJsonObject &reply, std::function<void()> reload)>;
+        std::function<QWidget *(const QJsonObject &reply, const std::function<void()> &reload)>;
 
     Loaded(QString path, Builder builder, QWidget *parent = nullptr);
     ~Loaded() override;

@@ -240,7 +240,7 @@ void GrantForm::makeChips()
 {
     qDeleteAll(m_chips);
     m_chips.clear();
-    for (const QJsonValue &entry : featuresOf(m_apps, m_choice.app)) {
+    for (const auto &entry : featuresOf(m_apps, m_choice.app)) {
         const QJsonObject feature = entry.toObject();
         const QString id = textOf(feature, QStringLiteral("id"));
         const QString label = textOf(feature, QStringLiteral("label"));

@@ -163,7 +163,7 @@ QString spoken(const RowLook &look)
 } // namespace
 
 RowList::RowList(const QString &objectName, QList<QJsonObject> rows, Looks looks, Act act,
-                 QString englishName, QWidget *parent)
+                 const QString &englishName, QWidget *parent)
     : QListView(parent), m_looks(std::move(looks)), m_act(std::move(act))
 {
     setObjectName(objectName);

@@ -44,7 +44,7 @@ public:
     using Act = std::function<void(const QJsonObject &row, QPoint menuAt)>;
 
     RowList(const QString &objectName, QList<QJsonObject> rows, Looks looks, Act act,
-            QString englishName, QWidget *parent = nullptr);
+            const QString &englishName, QWidget *parent = nullptr);
 
     void setAct(Act act) { m_act = std::move(act); }
     JsonTableModel *rows() const { return m_model; }

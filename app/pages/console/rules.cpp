@@ -48,7 +48,7 @@ QString label(const QJsonObject &object, const QString &name)
 QStringList texts(const QJsonValue &value)
 {
     QStringList out;
-    for (const QJsonValue &entry : reply::listOrEmpty(value)) {
+    for (const auto &entry : reply::listOrEmpty(value)) {
         out.append(readableText(reply::textForm(entry), 200));
     }
     return out;
@@ -441,7 +441,7 @@ QString accessStatus(const QJsonObject &access)
                                      t(QStringLiteral("features"))));
         }
     }
-    for (const QJsonValue &course : reply::listOrEmpty(access.value(QStringLiteral("courses")))) {
+    for (const auto &course : reply::listOrEmpty(access.value(QStringLiteral("courses")))) {
         if (course.isObject()) {
             parts.append(t(QStringLiteral("course")) + QStringLiteral(" ") +
                          t(textOf(course.toObject(), QStringLiteral("level"))));

@@ -32,19 +32,19 @@ QWidget *appAccessTab();
 
 // The content of each tab for one reply (the loader's builder); `reload` reads again.
 using Reload = std::function<void()>;
-QWidget *overviewView(const QJsonObject &reply, Reload reload);
-QWidget *chairmanView(const QJsonObject &reply, Reload reload);
-QWidget *approvalsView(const QJsonObject &reply, Reload reload);
+QWidget *overviewView(const QJsonObject &reply, const Reload &reload);
+QWidget *chairmanView(const QJsonObject &reply, const Reload &reload);
+QWidget *approvalsView(const QJsonObject &reply, const Reload &reload);
 // The People tab's content for the search text it was read with.
-QWidget *peopleView(const QJsonObject &reply, Reload reload, const QString &query);
-QWidget *storesView(const QJsonObject &reply, Reload reload);
-QWidget *ordersView(const QJsonObject &reply, Reload reload);
-QWidget *codesView(const QJsonObject &reply, Reload reload);
-QWidget *messagesView(const QJsonObject &reply, Reload reload);
-QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload);
-QWidget *activityView(const QJsonObject &reply, Reload reload);
+QWidget *peopleView(const QJsonObject &reply, const Reload &reload, const QString &query);
+QWidget *storesView(const QJsonObject &reply, const Reload &reload);
+QWidget *ordersView(const QJsonObject &reply, const Reload &reload);
+QWidget *codesView(const QJsonObject &reply, const Reload &reload);
+QWidget *messagesView(const QJsonObject &reply, const Reload &reload);
+QWidget *vendorReviewsView(const QJsonObject &reply, const Reload &reload);
+QWidget *activityView(const QJsonObject &reply, const Reload &reload);
 // The App access tab's content for the search text it was read with.
-QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &query);
+QWidget *appAccessView(const QJsonObject &reply, const Reload &reload, const QString &query);
 
 // One menu entry of a reported review or a directory vendor: its English label, the English
 // title of the question it asks and the action it sends.

@@ -30,7 +30,7 @@ QWidget *customerCard(const QJsonObject &customer, const QJsonObject &apps, cons
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(2);
-    const QString name = textOf(customer, QStringLiteral("name"));
+    QString name = textOf(customer, QStringLiteral("name"));
     column->addWidget(hud::liveLabel(
         HudText::SmallTitle, [name] { return name; }, QStringLiteral("admin-customer-name")));
     QStringList reach;
@@ -41,7 +41,7 @@ QWidget *customerCard(const QJsonObject &customer, const QJsonObject &apps, cons
         }
     }
     if (!reach.isEmpty()) {
-        const QString contact = reach.join(partSeparator());
+        QString contact = reach.join(partSeparator());
         column->addWidget(hud::liveLabel(
             HudText::BodySmall, [contact] { return contact; },
             QStringLiteral("admin-customer-contact")));
@@ -130,7 +130,7 @@ QWidget *levelsBlock(const QList<QJsonObject> &levels, const QJsonObject &apps)
 
 } // namespace
 
-QWidget *appAccessView(const QJsonObject &reply, Reload reload, const QString &query)
+QWidget *appAccessView(const QJsonObject &reply, const Reload &reload, const QString &query)
 {
     const QJsonObject apps = reply::objectOrEmpty(reply.value(QStringLiteral("apps")));
     QList<QWidget *> blocks;
@@ -197,7 +197,7 @@ AppAccessTab::AppAccessTab(QWidget *parent)
           QStringLiteral("admin-access"), QStringLiteral("Customer name, email or phone"),
           [](const QString &query) {
               return new Loaded(appAccessPath(query),
-                                [query](const QJsonObject &reply, Reload reload) {
+                                [query](const QJsonObject &reply, const Reload &reload) {
                                     return appAccessView(reply, std::move(reload), query);
                                 });
           },

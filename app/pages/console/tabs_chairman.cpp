@@ -73,7 +73,7 @@ QWidget *plainRow(const QString &title, std::function<QString()> subtitle)
 
 // Asks for a note, then sends what `action` makes of it, while `from` is still shown.
 QCoro::Task<> noteThenAct(QWidget *from, QString title, QString hint, bool required,
-                          std::function<Action(const QString &note)> action, Reload reload,
+                          std::function<Action(const QString &note)> action, const Reload &reload,
                           QString fallback)
 {
     QPointer<QWidget> tab = from;
@@ -110,7 +110,7 @@ QWidget *requestCard(const QJsonObject &request, const Reload &reload)
 {
     QVBoxLayout *column = nullptr;
     QFrame *box = card(QStringLiteral("admin-request"), &column);
-    const QString title = textOf(request, QStringLiteral("title"));
+    QString title = textOf(request, QStringLiteral("title"));
     column->addWidget(hud::liveLabel(
         HudText::SmallTitle, [title] { return title; }, QStringLiteral("admin-request-title")));
     column->addWidget(hud::liveLabel(
@@ -119,7 +119,7 @@ QWidget *requestCard(const QJsonObject &request, const Reload &reload)
     column->addWidget(hud::liveLabel(
         HudText::BodySmall, [request] { return askedLine(request); },
         QStringLiteral("admin-request-by")));
-    const QString detail = textOf(request, QStringLiteral("detail"));
+    QString detail = textOf(request, QStringLiteral("detail"));
     if (!detail.isEmpty()) {
         column->addSpacing(4);
         column->addWidget(hud::liveLabel(
@@ -184,7 +184,7 @@ QToolButton *rowButton(const QString &name, const QString &icon, const QColor &c
 
 QWidget *renewalCard(const QJsonObject &renewal, const Reload &reload)
 {
-    const QString title = textOf(renewal, QStringLiteral("title"));
+    QString title = textOf(renewal, QStringLiteral("title"));
     const QString path = QStringLiteral("/chairman/expenses/") +
                          segment(textOf(renewal, QStringLiteral("id"))) + QStringLiteral("/");
     auto *ends = new QWidget;
@@ -223,7 +223,7 @@ QWidget *readyCard(const QJsonObject &service, const Reload &reload)
     auto *row = new QWidget;
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
-    const QString name = textOf(service, QStringLiteral("name"));
+    QString name = textOf(service, QStringLiteral("name"));
     line->addWidget(
         hud::liveLabel(
             HudText::SmallTitle, [name] { return name; }, QStringLiteral("admin-ready-name")),
@@ -277,7 +277,7 @@ private:
 
 QWidget *saleSwitch(const QJsonObject &service, const Reload &reload)
 {
-    const QString name = textOf(service, QStringLiteral("name"));
+    QString name = textOf(service, QStringLiteral("name"));
     const QString key = textOf(service, QStringLiteral("key"));
     const bool on = reply::isTrue(service.value(QStringLiteral("on")));
     auto *toggle = new HudSwitch;
@@ -313,7 +313,7 @@ QWidget *saleSwitch(const QJsonObject &service, const Reload &reload)
 QWidget *serviceCard(const QJsonObject &service, const std::optional<QString> &standard,
                      const Reload &reload)
 {
-    const QString name = textOf(service, QStringLiteral("name"));
+    QString name = textOf(service, QStringLiteral("name"));
     const QString key = textOf(service, QStringLiteral("key"));
     const bool on = reply::isTrue(service.value(QStringLiteral("on")));
     QWidget *end = nullptr;
@@ -523,7 +523,7 @@ QWidget *logSection(const QList<QJsonObject> &log)
 
 } // namespace
 
-QWidget *chairmanView(const QJsonObject &reply, Reload reload)
+QWidget *chairmanView(const QJsonObject &reply, const Reload &reload)
 {
     const QList<QJsonObject> pending = objectsOf(reply, QStringLiteral("pending"));
     const QList<QJsonObject> due = objectsOf(reply, QStringLiteral("due"));

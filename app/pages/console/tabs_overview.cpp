@@ -58,7 +58,7 @@ StatCard *statCard(const OverviewCard &entry)
     return card;
 }
 
-QWidget *overviewView(const QJsonObject &reply, Reload)
+QWidget *overviewView(const QJsonObject &reply, const Reload &)
 {
     const QList<OverviewSection> sections =
         overviewSections(reply::objectOrEmpty(reply.value(QStringLiteral("overview"))));

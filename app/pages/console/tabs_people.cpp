@@ -24,7 +24,7 @@ namespace admin {
 
 namespace {
 
-QWidget *approvalCard(const QJsonObject &member, Reload reload)
+QWidget *approvalCard(const QJsonObject &member, const Reload &reload)
 {
     QFrame *box = hud::cardFrame(QStringLiteral("admin-approval"));
     auto *column = new QVBoxLayout(box);
@@ -135,7 +135,7 @@ RowLook accountLook(const QJsonObject &user)
     return look;
 }
 
-QWidget *approvalsView(const QJsonObject &reply, Reload reload)
+QWidget *approvalsView(const QJsonObject &reply, const Reload &reload)
 {
     const QList<QJsonObject> pending = objectsOf(reply, QStringLiteral("pending"));
     if (pending.isEmpty()) {
@@ -154,7 +154,7 @@ QWidget *approvalsTab()
     return new Loaded(QStringLiteral("/approvals"), &approvalsView);
 }
 
-QWidget *peopleView(const QJsonObject &reply, Reload reload, const QString &query)
+QWidget *peopleView(const QJsonObject &reply, const Reload &reload, const QString &query)
 {
     const QList<QJsonObject> users = objectsOf(reply, QStringLiteral("users"));
     // A search that finds no one says so; the list before any search is simply empty.
@@ -213,9 +213,10 @@ PeopleTab::PeopleTab(QWidget *parent)
     : SearchTab(
           QStringLiteral("admin-people"), QStringLiteral("Search by username"),
           [](const QString &query) {
-              return new Loaded(usersPath(query), [query](const QJsonObject &reply, Reload reload) {
-                  return peopleView(reply, std::move(reload), query);
-              });
+              return new Loaded(usersPath(query),
+                                [query](const QJsonObject &reply, const Reload &reload) {
+                                    return peopleView(reply, std::move(reload), query);
+                                });
           },
           parent)
 {

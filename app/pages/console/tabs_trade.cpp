@@ -77,7 +77,7 @@ RowLook codeLook(const QJsonObject &code)
     return look;
 }
 
-QWidget *storesView(const QJsonObject &reply, Reload reload)
+QWidget *storesView(const QJsonObject &reply, const Reload &reload)
 {
     auto *view =
         new RowList(QStringLiteral("admin-store-list"), objectsOf(reply, QStringLiteral("stores")),
@@ -106,7 +106,7 @@ QWidget *storesTab()
     return new Loaded(QStringLiteral("/stores"), &storesView);
 }
 
-QWidget *ordersView(const QJsonObject &reply, Reload)
+QWidget *ordersView(const QJsonObject &reply, const Reload &)
 {
     const QList<QJsonObject> orders = objectsOf(reply, QStringLiteral("orders"));
     if (orders.isEmpty()) {
@@ -121,7 +121,7 @@ QWidget *ordersTab()
     return new Loaded(QStringLiteral("/orders?limit=60"), &ordersView);
 }
 
-QWidget *codesView(const QJsonObject &reply, Reload reload)
+QWidget *codesView(const QJsonObject &reply, const Reload &reload)
 {
     const QList<QJsonObject> codes = objectsOf(reply, QStringLiteral("coupons"));
     if (codes.isEmpty()) {

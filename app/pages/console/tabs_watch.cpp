@@ -163,7 +163,7 @@ RowLook activityLook(const QJsonObject &record)
     return look;
 }
 
-QWidget *messagesView(const QJsonObject &reply, Reload)
+QWidget *messagesView(const QJsonObject &reply, const Reload &)
 {
     const QList<QJsonObject> held = objectsOf(reply, QStringLiteral("outbox_held"));
     const QList<QJsonObject> tickets = objectsOf(reply, QStringLiteral("tickets"));
@@ -205,9 +205,9 @@ QWidget *messagesView(const QJsonObject &reply, Reload)
         if (title.isEmpty()) {
             title = textOf(entry, QStringLiteral("message"));
         }
-        const QString subtitle = joinedParts({textOf(entry, QStringLiteral("from")),
-                                              textOf(entry, QStringLiteral("kind")),
-                                              textOf(entry, QStringLiteral("at"))});
+        QString subtitle = joinedParts({textOf(entry, QStringLiteral("from")),
+                                        textOf(entry, QStringLiteral("kind")),
+                                        textOf(entry, QStringLiteral("at"))});
         latest.append(listRow(
             lead, [title] { return title; }, [subtitle] { return subtitle; }, nullptr, 2));
     }
@@ -232,7 +232,7 @@ QWidget *messagesView(const QJsonObject &reply, Reload)
         0, QStringLiteral("admin-messages"));
 }
 
-QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
+QWidget *vendorReviewsView(const QJsonObject &reply, const Reload &reload)
 {
     const QList<QJsonObject> reviews = objectsOf(reply, QStringLiteral("reviews"));
     const QList<QJsonObject> vendors = objectsOf(reply, QStringLiteral("vendors"));
@@ -296,7 +296,7 @@ QWidget *vendorReviewsView(const QJsonObject &reply, Reload reload)
         0, QStringLiteral("admin-vendor-reviews"));
 }
 
-QWidget *activityView(const QJsonObject &reply, Reload)
+QWidget *activityView(const QJsonObject &reply, const Reload &)
 {
     return new RowList(QStringLiteral("admin-activity-list"),
                        objectsOf(reply, QStringLiteral("activity")), &activityLook, {},

@@ -198,7 +198,7 @@ QList<ElderPerson> ElderScreenState::parsePeople(const QString &json)
         return {};
     }
     QList<ElderPerson> people;
-    for (const QJsonValue &element : value->toArray()) {
+    for (const auto &element : value->toArray()) {
         if (!element.isObject()) {
             return {};
         }
@@ -246,7 +246,7 @@ QCoro::Task<> ElderScreenState::fetchCities()
         co_return;
     }
     QStringList cities;
-    for (const QJsonValue &value : reply::listOrEmpty(object->value(QStringLiteral("cities")))) {
+    for (const auto &value : reply::listOrEmpty(object->value(QStringLiteral("cities")))) {
         const QString name =
             value.isString() ? readableText(value.toString(), kCityChars).trimmed() : QString();
         if (!name.isEmpty() && !cities.contains(name) && cities.size() < kMaxCities) {

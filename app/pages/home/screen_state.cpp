@@ -135,7 +135,7 @@ QDate HubScreenState::dobDate(const QString &dob)
 
 QString HubScreenState::dobLabel(const QString &dob)
 {
-    const QString label = rt(QStringLiteral("Date of birth"));
+    QString label = rt(QStringLiteral("Date of birth"));
     const QDate date = dobDate(dob);
     if (!date.isValid()) {
         return label;

@@ -73,7 +73,7 @@ QList<QJsonObject> objects(const QJsonValue &list, qsizetype max, qsizetype *lef
 {
     QList<QJsonObject> found;
     qsizetype past = 0;
-    for (const QJsonValue &entry : reply::listOrEmpty(list)) {
+    for (const auto &entry : reply::listOrEmpty(list)) {
         if (!entry.isObject()) {
             continue;
         }
@@ -117,7 +117,7 @@ void setWeight(QWidget *widget, QFont::Weight weight)
 }
 
 // A button whose text is looked up again on every language change.
-HudButton *textButton(const QString &name, std::function<QString()> shown)
+HudButton *textButton(const QString &name, const std::function<QString()> &shown)
 {
     auto *button = hud::textButton({});
     button->setObjectName(name);
@@ -279,7 +279,7 @@ MyselfPillarCard::MyselfPillarCard(const QJsonObject &pillar, const QJsonArray &
     rows->addWidget(title);
     qsizetype shown = 0;
     qsizetype moreHeads = 0;
-    for (const QJsonValue &entry : heads) {
+    for (const auto &entry : heads) {
         const QJsonArray head = entry.toArray();
         if (head.size() < 2) {
             continue;
