@@ -198,7 +198,7 @@ AppAccessTab::AppAccessTab(QWidget *parent)
           [](const QString &query) {
               return new Loaded(appAccessPath(query),
                                 [query](const QJsonObject &reply, const Reload &reload) {
-                                    return appAccessView(reply, std::move(reload), query);
+                                    return appAccessView(reply, reload, query);
                                 });
           },
           parent)

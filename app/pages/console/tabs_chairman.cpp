@@ -73,7 +73,7 @@ QWidget *plainRow(const QString &title, std::function<QString()> subtitle)
 
 // Asks for a note, then sends what `action` makes of it, while `from` is still shown.
 QCoro::Task<> noteThenAct(QWidget *from, QString title, QString hint, bool required,
-                          std::function<Action(const QString &note)> action, const Reload &reload,
+                          std::function<Action(const QString &note)> action, Reload reload,
                           QString fallback)
 {
     QPointer<QWidget> tab = from;
@@ -89,7 +89,7 @@ QCoro::Task<> noteThenAct(QWidget *from, QString title, QString hint, bool requi
 }
 
 void startNoteThenAct(QWidget *from, const QString &title, const QString &hint, bool required,
-                      std::function<Action(const QString &note)> action, const Reload &reload,
+                      std::function<Action(const QString &note)> action, Reload reload,
                       const QString &fallback)
 {
     QCoro::connect(noteThenAct(from, title, hint, required, std::move(action), reload, fallback),

@@ -215,7 +215,7 @@ PeopleTab::PeopleTab(QWidget *parent)
           [](const QString &query) {
               return new Loaded(usersPath(query),
                                 [query](const QJsonObject &reply, const Reload &reload) {
-                                    return peopleView(reply, std::move(reload), query);
+                                    return peopleView(reply, reload, query);
                                 });
           },
           parent)
