@@ -40,15 +40,14 @@ class Pipe : public QObject
 {
 public:
     Pipe(QSslSocket *client, quint16 backendPort, QObject *parent)
-        : QObject(parent)
-        , m_client(client)
-        , m_backend(new QTcpSocket(this))
+        : QObject(parent), m_client(client), m_backend(new QTcpSocket(this))
     {
         m_client->setParent(this);
         m_client->setReadBufferSize(kWindow);
         m_backend->setReadBufferSize(kWindow);
-        connect(m_client, &QSslSocket::encrypted, this,
-                [this, backendPort] { m_backend->connectToHost(QHostAddress::LocalHost, backendPort); });
+        connect(m_client, &QSslSocket::encrypted, this, [this, backendPort] {
+            m_backend->connectToHost(QHostAddress::LocalHost, backendPort);
+        });
         connect(m_backend, &QTcpSocket::connected, this, &Pipe::pump);
         connect(m_client, &QSslSocket::readyRead, this, &Pipe::pump);
         connect(m_backend, &QTcpSocket::readyRead, this, &Pipe::pump);
@@ -82,8 +81,9 @@ private:
             move(m_backend, m_client);
         }
         const bool clientGone = m_client->state() == QAbstractSocket::UnconnectedState;
-        const bool backendGone = m_backend->state() == QAbstractSocket::UnconnectedState
-                                 && (m_backendSeen || m_backend->error() != QAbstractSocket::UnknownSocketError);
+        const bool backendGone =
+            m_backend->state() == QAbstractSocket::UnconnectedState &&
+            (m_backendSeen || m_backend->error() != QAbstractSocket::UnknownSocketError);
         m_backendSeen = m_backendSeen || backendUp;
         if (clientGone && m_client->bytesAvailable() == 0) {
             if (m_backend->state() != QAbstractSocket::UnconnectedState) {
@@ -105,8 +105,7 @@ class Front : public QTcpServer
 {
 public:
     Front(QTcpSocket *control, quint16 backendPort)
-        : QTcpServer(control)
-        , m_backendPort(backendPort)
+        : QTcpServer(control), m_backendPort(backendPort)
     {
         m_configuration = QSslConfiguration::defaultConfiguration();
         m_configuration.setLocalCertificate(QSslCertificate(readCertFile("server.crt")));
