@@ -111,5 +111,47 @@ windows_wine_prefix() {
     /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf; do
     [ -f "$font" ] && ln -sf "$font" "$fonts/"
   done
+  # The program asks for Windows' own faces, which Wine does not have: each stands for its Noto
+  # face, as on Linux.
+  local subs="$WINEPREFIX/drive_c/font_substitutes.reg"
+  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\r\n"Segoe UI"="Noto Sans"\r\n"Segoe UI Emoji"="Noto Color Emoji"\r\n"Nirmala UI"="Noto Sans Devanagari"\r\n' >"$subs"
+  "$wine" regedit /S 'C:\font_substitutes.reg' >/dev/null 2>&1
+  rm -f "$subs"
   /usr/lib/wine/wineserver -w
+}
+
+# Wine's Schannel cannot accept TLS connections and cannot take a CA list from the program (its
+# PFX import refuses a bundle without a private key), while its client side checks the chain
+# against the machine's root store. So for the tests, and in their throw-away prefix only: the
+# tests' CA goes into that prefix's root store, and the relay (tools/tls_relay, Linux) serves
+# https in front of the tests' scripted servers (NUVORA_TLS_RELAY). Its pid in $relay_pid.
+relay_pid=
+test_tls_under_wine() {
+  local ca="$root/tests/support/certs/ca.crt" work
+  work=$(mktemp -d)
+  openssl x509 -in "$ca" -outform der -out "$work/ca.der"
+  local thumbprint size blob
+  thumbprint=$(openssl x509 -in "$ca" -noout -fingerprint -sha1 | sed 's/.*=//; s/://g')
+  size=$(printf '%08x' "$(stat -c %s "$work/ca.der")")
+  # A stored certificate: property 32 (the encoded certificate), flags 1, its size, its bytes.
+  blob=$({ printf '2000000001000000%s' "${size:6:2}${size:4:2}${size:2:2}${size:0:2}"
+    od -An -tx1 -v "$work/ca.der" | tr -d ' \n'; } | sed 's/../&,/g; s/,$//')
+  printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\%s]\r\n"Blob"=hex:%s\r\n' \
+    "$thumbprint" "$blob" >"$work/ca.reg"
+  "$wine" regedit /S "Z:${work//\//\\}\\ca.reg" >/dev/null 2>&1
+  /usr/lib/wine/wineserver -w
+  rm -rf "$work"
+
+  (cd "$root" && cmake --build --preset debug --target tls_relay -j3 >/dev/null)
+  # On a free port, which it prints first.
+  local ports="$build/tls_relay.port" _
+  rm -f "$ports"
+  "$root/build/debug/tools/tls_relay/tls_relay" --port 0 >"$ports" 2>&1 &
+  relay_pid=$!
+  for _ in $(seq 50); do
+    [ -s "$ports" ] && break
+    sleep 0.1
+  done
+  NUVORA_TLS_RELAY="127.0.0.1:$(head -n1 "$ports")"
+  export NUVORA_TLS_RELAY
 }

@@ -7,6 +7,7 @@
 #include "scripted_server.h"
 #include "services/admin_api.h"
 #include "services/client_io.h"
+#include "under_wine.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -349,6 +350,9 @@ private slots:
 
     void tlsTrustsOnlyItsOwnRoots()
     {
+        if (underWine()) {
+            QSKIP(kWineTrustsTheTestCa);
+        }
         ScriptedServer tls;
         QVERIFY(tls.listen(true));
         tls.on(QStringLiteral("/api/v1/admin/overview"), Answer::json("{\"a\":1}"));
@@ -373,6 +377,9 @@ private slots:
         QFile carried(QStringLiteral(":/certs/isrg-root-x2.pem"));
         QVERIFY(carried.open(QIODevice::ReadOnly));
         QCOMPARE(QSslCertificate(carried.readAll(), QSsl::Pem), x2);
+        // Windows lists the system's roots here, which may hold them already.
+        const QList<QSslCertificate> processRoots =
+            QSslConfiguration::defaultConfiguration().caCertificates();
         const auto client = makeClient();
         QVERIFY(client->tlsConfiguration());
         const QList<QSslCertificate> roots = client->tlsConfiguration()->caCertificates();
@@ -380,8 +387,7 @@ private slots:
         QVERIFY(roots.contains(x2));
         QCOMPARE(client->tlsConfiguration()->peerVerifyMode(), QSslSocket::VerifyPeer);
         // The process-wide configuration and the app's ordinary client are left as they were.
-        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(x2));
-        QVERIFY(!QSslConfiguration::defaultConfiguration().caCertificates().contains(x1));
+        QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates(), processRoots);
         HttpClient ordinary;
         QVERIFY(!ordinary.tlsConfiguration());
     }

@@ -1,5 +1,6 @@
 #include "coro_test.h"
 #include "scripted_server.h"
+#include "under_wine.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -241,6 +242,9 @@ void TestScriptedServer::tls()
 {
     QFETCH(QString, host);
     QFETCH(bool, trustTestCa);
+    if (!trustTestCa && underWine()) {
+        QSKIP(kWineTrustsTheTestCa);
+    }
 
     QVERIFY(m_server.listen(true));
     QCOMPARE(m_server.baseUrl().toString(),

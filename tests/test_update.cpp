@@ -35,6 +35,14 @@ const QString kRegistryPath = QStringLiteral("/static/kelto-apps.json");
 const QString kArchiveUrlPath = QStringLiteral("/dl/hub-491500.zip");
 const QByteArray kBody = QByteArrayLiteral("PK-new-archive-bytes");
 const QByteArray kInstallerBytes = QByteArrayLiteral("the installer program");
+// The installer beside the program, and the copy of it that runs from the downloads folder.
+#ifdef Q_OS_WIN
+const QString kInstallerName = QStringLiteral("hub-installer.exe");
+const QString kInstallerCopyName = QStringLiteral("hub_installer.exe");
+#else
+const QString kInstallerName = QStringLiteral("hub-installer");
+const QString kInstallerCopyName = QStringLiteral("hub_installer");
+#endif
 
 QString updatesDir()
 {
@@ -120,7 +128,8 @@ class TestUpdate : public QObject
     {
         QVERIFY(!m_app->processes.started.isEmpty());
         const auto &started = m_app->processes.started.constLast();
-        QCOMPARE(started.program, QDir::toNativeSeparators(updatesDir() + "/hub_installer"));
+        QCOMPARE(started.program,
+                 QDir::toNativeSeparators(updatesDir() + "/" + kInstallerCopyName));
         QCOMPARE(readFile(started.program), kInstallerBytes);
         QCOMPARE(started.folder, QDir::toNativeSeparators(updatesDir()));
         const QStringList &arguments = started.arguments;
@@ -129,7 +138,7 @@ class TestUpdate : public QObject
         QCOMPARE(arguments.contains("--restart"), restart);
     }
 
-    QString installer() const { return m_app->root() + "/install/hub-installer"; }
+    QString installer() const { return m_app->root() + "/install/" + kInstallerName; }
 
 private slots:
     void init()

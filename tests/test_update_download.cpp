@@ -8,6 +8,7 @@
 #include "services/apps.h"
 #include "services/update_download.h"
 #include "test_files.h"
+#include "under_wine.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -278,6 +279,9 @@ private slots:
     void extraRootsFromTheEnvironment()
     {
         QFETCH(bool, named);
+        if (underWine()) {
+            QSKIP(kWineTrustsTheTestCa);
+        }
         QTemporaryDir folder;
         const QString caFile = folder.filePath("ca.crt");
         writeFile(caFile, ScriptedServer::testCaCertificate().toPem());

@@ -1,4 +1,5 @@
 #include "scripted_connection_p.h"
+#include "under_wine.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -194,7 +195,36 @@ bool ScriptedServer::listen(bool tls)
     close();
     m_tls = tls;
     m_listener = std::make_unique<Listener>(this);
-    return m_listener->listen(QHostAddress::LocalHost, 0);
+    if (!m_listener->listen(QHostAddress::LocalHost, 0)) {
+        return false;
+    }
+    return !(tls && underWine()) || listenThroughRelay();
+}
+
+// Wine's Schannel cannot accept TLS connections (it has no server side), so under Wine the test
+// https server is the relay (tools/tls_relay, NUVORA_TLS_RELAY=host:port) in front of this one
+// serving plain http; the client side, the one the program uses, is still Wine's Schannel.
+bool ScriptedServer::listenThroughRelay()
+{
+    const QByteArray relay = qgetenv("NUVORA_TLS_RELAY");
+    const qsizetype colon = relay.lastIndexOf(':');
+    if (colon < 0) {
+        qWarning("ScriptedServer: https under Wine needs the relay (NUVORA_TLS_RELAY=host:port; "
+                 "scripts/test-windows starts it)");
+        return false;
+    }
+    m_relayControl = std::make_unique<QTcpSocket>();
+    m_relayControl->connectToHost(QString::fromLatin1(relay.left(colon)),
+                                  quint16(relay.mid(colon + 1).toUInt()));
+    m_relayControl->write(QByteArray::number(m_listener->serverPort()) + '\n');
+    while (!m_relayControl->canReadLine() && m_relayControl->waitForReadyRead(10000)) {
+    }
+    m_relayPort = quint16(m_relayControl->readLine().trimmed().toUInt());
+    if (m_relayPort == 0) {
+        qWarning("ScriptedServer: the TLS relay at %s does not answer", relay.constData());
+        return false;
+    }
+    return true;
 }
 
 void ScriptedServer::close()
@@ -202,6 +232,8 @@ void ScriptedServer::close()
     if (m_listener) {
         m_listener->close();
     }
+    m_relayControl.reset();
+    m_relayPort = 0;
     // Deleted later: close() may be called from a handler inside one of them.
     for (Connection *connection : std::as_const(m_connections)) {
         if (!connection->isGone()) {
@@ -218,6 +250,9 @@ bool ScriptedServer::isListening() const
 
 quint16 ScriptedServer::port() const
 {
+    if (m_relayPort != 0) {
+        return m_relayPort;
+    }
     return m_listener ? m_listener->serverPort() : 0;
 }
 
@@ -347,7 +382,7 @@ void ScriptedServer::connectionGone(Connection *connection)
 void ScriptedServer::accept(qintptr socketDescriptor)
 {
     QTcpSocket *socket = nullptr;
-    if (m_tls) {
+    if (m_tls && m_relayPort == 0) {
         auto *ssl = new QSslSocket;
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.setLocalCertificate(serverCertificate());

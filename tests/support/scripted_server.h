@@ -8,6 +8,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QString>
+#include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
@@ -166,9 +167,13 @@ private:
     void record(const Request &request);
     void connectionGone(Connection *connection);
     void accept(qintptr socketDescriptor);
+    bool listenThroughRelay();
 
     std::unique_ptr<Listener> m_listener;
     bool m_tls = false;
+    // Under Wine: the relay's control connection and the port of its https front.
+    std::unique_ptr<QTcpSocket> m_relayControl;
+    quint16 m_relayPort = 0;
     int m_connectionCount = 0;
     QList<Connection *> m_connections;
     QHash<QString, Script> m_scripts;
