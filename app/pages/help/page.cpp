@@ -189,6 +189,7 @@ void KeltoHelpPage::render()
     // Busy, the button shows its ring and ignores presses but keeps the keyboard's place.
     m_askButton->setBusy(m_state->busy());
     m_offline->setVisible(m_state->offline());
+    m_offline->setText(rt(keltoHelp::problemText(m_state->problem())));
     if (m_search->text() != m_state->query()) {
         m_search->setText(m_state->query());
     }
@@ -265,7 +266,6 @@ void KeltoHelpPage::retranslate()
     m_askField->setPlaceholderText(rt(QStringLiteral("Ask a question about this app")));
     m_askField->setAccessibleName(m_askField->placeholderText());
     hud::setButtonText(m_askButton, rt(QStringLiteral("Ask")));
-    m_offline->setText(rt(QStringLiteral("No internet — showing the help saved on this device.")));
     m_search->setPlaceholderText(rt(QStringLiteral("Search help")));
     m_search->setAccessibleName(m_search->placeholderText());
     hud::setButtonText(m_contactButton,
