@@ -183,9 +183,10 @@ QByteArray tips(int generation)
 
 QByteArray manifest(int generation)
 {
-    return json({{"files", QJsonObject{{"tips.json", QJsonObject{{"path", "tips.json"},
-                                                                 {"v", 491500 + generation},
-                                                                 {"bytes", tips(generation).size()}}}}}});
+    return json(
+        {{"files", QJsonObject{{"tips.json", QJsonObject{{"path", "tips.json"},
+                                                         {"v", 491500 + generation},
+                                                         {"bytes", tips(generation).size()}}}}}});
 }
 
 QByteArray insights(int generation)
@@ -459,7 +460,9 @@ const QList<Request> &requests()
              return json({{"answer", QStringLiteral("Answer ") + number(generation)}});
          },
          runHelpAsk,
-         [](const Scene &, int generation) { return QStringLiteral("Answer ") + number(generation); },
+         [](const Scene &, int generation) {
+             return QStringLiteral("Answer ") + number(generation);
+         },
          helpAskFailure},
         {"help ticket", QStringLiteral("/api/v1/help/ticket"), "application/json",
          [](const Scene &, int generation) {
@@ -467,7 +470,8 @@ const QList<Request> &requests()
          },
          runHelpTicket,
          [](const Scene &, int generation) {
-             return QStringLiteral("Thank you — we will reply on your phone or email. Ticket no. ") +
+             return QStringLiteral(
+                        "Thank you — we will reply on your phone or email. Ticket no. ") +
                     number(generation);
          },
          helpTicketFailure},

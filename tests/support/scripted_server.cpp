@@ -194,7 +194,23 @@ bool ScriptedServer::listen(bool tls)
     close();
     m_tls = tls;
     m_listener = std::make_unique<Listener>(this);
-    return m_listener->listen(QHostAddress::LocalHost, 0);
+    if (!m_listener->listen(QHostAddress::LocalHost, 0)) {
+        return false;
+    }
+    m_port = m_listener->serverPort();
+    return true;
+}
+
+bool ScriptedServer::reopen()
+{
+    if (isListening()) {
+        return true;
+    }
+    if (m_port == 0) {
+        return false;
+    }
+    m_listener = std::make_unique<Listener>(this);
+    return m_listener->listen(QHostAddress::LocalHost, m_port);
 }
 
 void ScriptedServer::close()

@@ -115,6 +115,9 @@ public:
     bool listen(bool tls = false);
     // Stops listening and drops every open connection (later requests are refused).
     void close();
+    // Listens again after close(), on the same port and scheme, so clients that kept the
+    // address reach it again (a server that comes back). False when the port was taken.
+    bool reopen();
     bool isListening() const;
     bool isTls() const { return m_tls; }
     quint16 port() const;
@@ -169,6 +172,7 @@ private:
 
     std::unique_ptr<Listener> m_listener;
     bool m_tls = false;
+    quint16 m_port = 0; // the last port listened on
     int m_connectionCount = 0;
     QList<Connection *> m_connections;
     QHash<QString, Script> m_scripts;
