@@ -23,6 +23,8 @@
 #include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorotimer.h>
 
+using namespace Qt::StringLiterals;
+
 namespace kelto_update {
 namespace {
 
@@ -126,7 +128,8 @@ std::optional<ResumeInfo> readResume(const QString &path)
 
 bool writeResume(const QString &path, const ResumeInfo &info)
 {
-    const QJsonObject object{{"url", info.url}, {"validator", QString::fromLatin1(info.validator)}};
+    const QJsonObject object{{u"url"_s, info.url},
+                             {u"validator"_s, QString::fromLatin1(info.validator)}};
     return writeFileAtomically(path, reply::compact(object).toUtf8());
 }
 
