@@ -77,7 +77,9 @@ private slots:
         QFETCH(bool, anySuccess);
         QFETCH(fetch::Outcome, outcome);
         QFETCH(int, status);
-        timeouts::setDivisorForTest(200); // 20 s becomes 100 ms
+        // Only the reply that never comes waits for the time-out (20 s becomes 100 ms); every
+        // other row keeps the real one, which a slow (sanitized) run may need.
+        timeouts::setDivisorForTest(answer.never ? 200 : 1);
         m_server->on(QStringLiteral("/r"), answer);
         const fetch::Result result = get(expect, anySuccess);
         QCOMPARE(result.outcome, outcome);

@@ -159,25 +159,34 @@ private slots:
         QCOMPARE(h.server.requests(kTopicsPath).value(0).method, QByteArray("GET"));
     }
 
-    // Whatever goes wrong, the saved copy stays on screen and in the store.
+    // Whatever goes wrong, the saved copy stays on screen and in the store, and the line says
+    // what went wrong.
     void failedFetchKeepsTheSavedCopy_data()
     {
         QTest::addColumn<Answer>("answer");
-        QTest::newRow("empty list") << Answer::json(q("{'topics':[]}"));
-        QTest::newRow("empty bare list") << Answer::json("[]");
-        QTest::newRow("no objects") << Answer::json(q("{'topics':['a',1]}"));
-        QTest::newRow("no topics key") << Answer::json(q("{'ok':true}"));
-        QTest::newRow("status 500 with topics")
-            << Answer::json(q("{'topics':[{'id':'z','title':'Z'}]}"), 500);
-        QTest::newRow("status 204") << Answer::withStatus(204);
-        QTest::newRow("not JSON") << Answer::text("<html>busy</html>");
-        QTest::newRow("bad UTF-8") << Answer::json("[{\"id\":\"\xff\"}]");
-        QTest::newRow("no answer") << Answer::noAnswer();
-        QTest::newRow("cut short") << Answer::truncated(q("[{'id':'z'}]"), 4096);
+        QTest::addColumn<int>("problem");
+        const int server = int(keltoHelp::Problem::ServerError);
+        const int unreadable = int(keltoHelp::Problem::Unreadable);
+        const int offline = int(keltoHelp::Problem::NoInternet);
+        const QByteArray topics = q("{'topics':[{'id':'z','title':'Z'}]}");
+        QTest::newRow("empty list") << Answer::json(q("{'topics':[]}")) << server;
+        QTest::newRow("empty bare list") << Answer::json("[]") << server;
+        QTest::newRow("no objects") << Answer::json(q("{'topics':['a',1]}")) << server;
+        QTest::newRow("no topics key") << Answer::json(q("{'ok':true}")) << unreadable;
+        QTest::newRow("status 500 with topics") << Answer::json(topics, 500) << server;
+        QTest::newRow("status 503 with a page")
+            << Answer::bytes("<html>down</html>", "text/html", 503) << server;
+        QTest::newRow("status 204") << Answer::withStatus(204) << server;
+        QTest::newRow("not JSON") << Answer::text("<html>busy</html>") << unreadable;
+        QTest::newRow("bad UTF-8") << Answer::json("[{\"id\":\"\xff\"}]") << unreadable;
+        QTest::newRow("a number") << Answer::json("7") << unreadable;
+        QTest::newRow("no answer") << Answer::noAnswer() << offline;
+        QTest::newRow("cut short") << Answer::truncated(q("[{'id':'z'}]"), 4096) << offline;
     }
     void failedFetchKeepsTheSavedCopy()
     {
         QFETCH(Answer, answer);
+        QFETCH(int, problem);
         HelpServer h;
         timeouts::setDivisorForTest(40);
         const QString saved = QString::fromUtf8(q("[{'id':'kept','title':'Kept'}]"));
@@ -187,6 +196,7 @@ private slots:
         loadAndWait(state, &h.server);
         QCOMPARE(ids(state.topics()), QStringList({"kept"}));
         QVERIFY(state.offline());
+        QCOMPARE(int(state.problem()), problem);
         QCOMPARE(h.app.prefs.text(kSavedKey), std::optional<QString>(saved));
     }
 
@@ -249,13 +259,26 @@ private slots:
                                   << "Too many requests — please try again later." << true
                                   << QStringList{};
         QTest::newRow("too many without JSON")
-            << Answer::text("busy", 429) << "No internet — showing the help saved on this device."
-            << true << QStringList{};
+            << Answer::text("busy", 429) << "Too many requests — please try again later." << true
+            << QStringList{};
+        QTest::newRow("server error page")
+            << Answer::bytes("<html>Internal error</html>", "text/html", 500)
+            << "The help server could not answer right now — please try again later." << true
+            << QStringList{};
+        QTest::newRow("unavailable") << Answer::withStatus(503)
+                                     << "The help server could not answer right now — please "
+                                        "try again later."
+                                     << true << QStringList{};
         QTest::newRow("other error, no answer")
             << Answer::json(q("{'error':'oops'}"), 500) << "" << false << QStringList{};
         QTest::newRow("not an object")
             << Answer::json(q("['answer']"))
-            << "No internet — showing the help saved on this device." << true << QStringList{};
+            << "The help server's reply could not be read — please try again later." << true
+            << QStringList{};
+        QTest::newRow("cut short JSON")
+            << Answer::bytes("{\"answer\":\"Pre", "application/json")
+            << "The help server's reply could not be read — please try again later." << true
+            << QStringList{};
         QTest::newRow("answer not a text")
             << Answer::json(q("{'answer':5,'sources':'hub'}")) << "" << false << QStringList{};
         QTest::newRow("control characters")
@@ -362,6 +385,9 @@ private slots:
         QTest::newRow("too many") << "a@b.c"
                                   << "Help" << Answer::json(q("{'ok':false}"), 429)
                                   << "Too many requests — please try again later." << true;
+        QTest::newRow("too many, a page") << "a@b.c"
+                                          << "Help" << Answer::text("<html>slow down</html>", 429)
+                                          << "Too many requests — please try again later." << true;
         QTest::newRow("not JSON") << "a@b.c"
                                   << "Help" << Answer::text("fine") << failed << true;
         QTest::newRow("no reply") << "a@b.c"

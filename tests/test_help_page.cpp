@@ -346,6 +346,23 @@ private slots:
                  QList<QUrl>({QUrl(shown.server.baseUrl().toString() + "/help/")}));
     }
 
+    // A server that answers with an error is not "no internet": the line names the cause, in
+    // the language on show.
+    void offlineLineNamesTheServerError()
+    {
+        ShownPage shown; // no topics scripted: the server answers 404
+        QVERIFY(shown.loaded());
+        auto *offline = child<QLabel>(shown.page.get(), "kelto-help-offline");
+        QTRY_VERIFY(offline->isVisible());
+        const QString english("The help server could not send the help right now — showing the "
+                              "help saved on this device.");
+        QCOMPARE(offline->text(), english);
+        appLang().set("hi");
+        retranslate::announce();
+        QCOMPARE(offline->text(), rt(english));
+        QVERIFY(offline->text() != english);
+    }
+
     void languageChangeKeepsWhatWasTyped()
     {
         ShownPage shown;

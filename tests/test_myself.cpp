@@ -165,7 +165,9 @@ private slots:
         QFETCH(bool, failed);
         QFETCH(int, status);
         QFETCH(QString, message);
-        timeouts::setDivisorForTest(400);
+        // Only the reply that never comes waits for the time-out; the others keep the real one,
+        // which a slow (sanitized) run may need.
+        timeouts::setDivisorForTest(answer.never ? 400 : 1);
         m_server->on(kMe, answer);
         m_server->on(kAct, answer);
         auto myself = api();

@@ -60,6 +60,7 @@ private slots:
     void rawRequests();
     void sequencesHandlersAndFallback();
     void destructionDropsPendingAnswers();
+    void reopenedServerAnswersAtTheSameAddress();
     void waitForRunsCoroutines();
 
 private:
@@ -525,6 +526,25 @@ void TestScriptedServer::destructionDropsPendingAnswers()
         QVERIFY(finish(reply));
         QVERIFY(reply->error() != QNetworkReply::NoError);
     }
+}
+
+// A server that went away refuses connections; back again it answers at the address clients
+// kept.
+void TestScriptedServer::reopenedServerAnswersAtTheSameAddress()
+{
+    m_server.on("/x", Answer::text("back"));
+    const QUrl address = m_server.url("/x");
+    m_server.close();
+    QNetworkReply *refused = get(address);
+    QVERIFY(finish(refused));
+    QCOMPARE(refused->error(), QNetworkReply::ConnectionRefusedError);
+
+    QVERIFY(m_server.reopen());
+    QCOMPARE(m_server.url("/x"), address);
+    QNetworkReply *answered = get(address);
+    QVERIFY(finish(answered));
+    QCOMPARE(answered->error(), QNetworkReply::NoError);
+    QCOMPARE(answered->readAll(), QByteArray("back"));
 }
 
 namespace {

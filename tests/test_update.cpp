@@ -473,12 +473,14 @@ private slots:
     void changedArchiveIsNeverInstalled()
     {
         QFETCH(QString, way);
-        timeouts::setDivisorForTest(100);
         const QString archive = QDir::toNativeSeparators(updatesDir() + "/hub-491500.zip");
         QByteArray other = kBody;
         other[0] = 'X'; // same length, other bytes
         QWidget screen;
         if (way == "start") {
+            // Only the pause before a pending install is shortened: the download of the other
+            // rows keeps its real time limits, which a slow (sanitized) run would overrun.
+            timeouts::setDivisorForTest(100);
             writeFile(archive, other);
             setReady(491500, archive, kBody.size(), sha256Of(kBody));
             QVERIFY(!coro_test::waitFor(
@@ -490,6 +492,9 @@ private slots:
                                             {"sha256", sha256Of(kBody)}})));
             m_server->on(kArchiveUrlPath, Answer::bytes(kBody));
             QVERIFY(coro_test::waitFor(keltoCheckForUpdates(&screen, keltoUpdateNotices(&screen))));
+            // The archive is compared once its download has ended and been announced.
+            QTRY_COMPARE(noticeText(screen),
+                         QString("Update downloaded — it installs when you close the app."));
             QCOMPARE(readFile(archive), kBody);
             writeFile(archive, other);
             if (way == "exit") {

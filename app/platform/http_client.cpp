@@ -75,14 +75,18 @@ void HttpClient::abortRequests()
 
 void HttpClient::abortAll()
 {
+    // From here on a request fails at once: a caller that resumes and goes on to its next
+    // request must not leave a reply behind that the manager deletes unfinished, which would
+    // leave that caller's coroutine waiting for ever.
+    m_closing = true;
     if (QCoreApplication::closingDown() || !QCoreApplication::instance()) {
         return;
     }
-    const bool anyRunning = std::ranges::any_of(m_manager.findChildren<QNetworkReply *>(),
-                                                [](QNetworkReply *r) { return r->isRunning(); });
-    abortRequests();
-    // The awaiting callers resume from the event loop; give them their turn now.
-    for (int round = 0; round < 3 && anyRunning; ++round) {
+    // The awaiting callers resume from the event loop (also those whose reply has already
+    // finished: their turn is queued); give them that turn now, ending what still runs.
+    constexpr int kMaxRounds = 20;
+    for (int round = 0; m_waiting > 0 && round < kMaxRounds; ++round) {
+        abortRequests();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
@@ -143,6 +147,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             co_return gone;
         }
     }
+    if (m_closing) {
+        HttpResponse closing;
+        closing.errorText = QStringLiteral("the client is closing");
+        co_return closing;
+    }
     QPointer<QNetworkReply> reply = start(request);
     bool timedOut = false;
     QTimer timer;
@@ -178,7 +187,12 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
                          });
     }
 
+    const QPointer<QNetworkAccessManager> alive(&m_manager);
+    ++m_waiting;
     co_await qCoro(reply.get()).waitForFinished();
+    if (alive) {
+        --m_waiting;
+    }
     timer.stop();
     connectTimer.stop();
 

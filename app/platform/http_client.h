@@ -91,8 +91,9 @@ public:
     void abortRequests();
 
     // abortRequests(), then lets the callers run on; called before the client goes, so no
-    // caller is left waiting on a reply deleted with the manager. Once the application is
-    // closing down it does nothing: no loop is left to resume anyone, and ending a reply then
+    // caller is left waiting on a reply deleted with the manager. Every later send() fails at
+    // once, so a caller that goes on to another request ends too. Once the application is
+    // closing down it aborts nothing: no loop is left to resume anyone, and ending a reply then
     // posts to a queue the clean-up holds locked.
     void abortAll();
 
@@ -102,6 +103,8 @@ private:
     std::optional<QSslConfiguration> m_loopbackTls;
     Redirects m_redirects = Redirects::SameOrigin;
     std::chrono::milliseconds m_connectTimeout{0};
+    bool m_closing = false; // abortAll() ran: the client is about to go
+    int m_waiting = 0;      // send() calls whose caller waits for its reply to be resumed
 };
 
 // The roots in the PEM file named by NUVORA_EXTRA_CA_CERTS, for trying the app against a local

@@ -35,6 +35,16 @@ constexpr qsizetype kMaxIconChars = 16;
 constexpr qsizetype kMaxTicketIdChars = 64;
 
 const QString kNoInternet = QStringLiteral("No internet — showing the help saved on this device.");
+const QString kServerError = QStringLiteral(
+    "The help server could not send the help right now — showing the help saved on this device.");
+const QString kUnreadable = QStringLiteral(
+    "The help server's reply could not be read — showing the help saved on this device.");
+const QString kNotSaved =
+    QStringLiteral("Could not save the help on this device — showing what was just fetched.");
+const QString kAnswerServerError =
+    QStringLiteral("The help server could not answer right now — please try again later.");
+const QString kAnswerUnreadable =
+    QStringLiteral("The help server's reply could not be read — please try again later.");
 const QString kTooMany = QStringLiteral("Too many requests — please try again later.");
 const QString kCouldNotSend = QStringLiteral("Could not send — please try again.");
 const QString kNeedContact =
@@ -97,30 +107,65 @@ QList<KeltoHelpTopic> keltoHelpSaved()
     return keltoHelp::builtInTopics();
 }
 
-QCoro::Task<std::optional<KeltoHelpFetched>> keltoHelpRefresh()
+QCoro::Task<keltoHelp::Refreshed> keltoHelpRefresh()
 {
+    using keltoHelp::Problem;
     fetch::Request request;
     request.url = QUrl(platformBaseUrl() + QStringLiteral("/api/v1/help/app/hub"));
     request.timeout = kTopicsTimeout;
     request.maxBodyBytes = kMaxTopicsBytes;
     request.expect = fetch::Expect::Json;
     const fetch::Result reply = co_await fetch::send(request);
-    if (!reply.ok()) {
-        co_return std::nullopt;
+    switch (reply.outcome) {
+    case fetch::Outcome::Ok:
+        break;
+    case fetch::Outcome::Timeout:
+    case fetch::Outcome::Network:
+        co_return keltoHelp::Refreshed{std::nullopt, Problem::NoInternet};
+    case fetch::Outcome::HttpStatus:
+        co_return keltoHelp::Refreshed{std::nullopt, Problem::ServerError};
+    case fetch::Outcome::NotUtf8:
+    case fetch::Outcome::NotJson:
+    case fetch::Outcome::WrongShape:
+        co_return keltoHelp::Refreshed{std::nullopt, Problem::Unreadable};
     }
     QList<KeltoHelpTopic> topics = keltoHelp::decode(reply.text);
     if (topics.isEmpty()) {
-        co_return std::nullopt;
+        // A list without topics came from the help server; anything else is no help list.
+        const QJsonValue list = reply.json.isObject()
+                                    ? reply.json.toObject().value(QStringLiteral("topics"))
+                                    : reply.json;
+        const Problem problem = list.isArray() ? Problem::ServerError : Problem::Unreadable;
+        co_return keltoHelp::Refreshed{std::nullopt, problem};
     }
     QJsonArray saved;
     for (const KeltoHelpTopic &topic : std::as_const(topics)) {
         saved.append(topic);
     }
-    const bool stored = services::prefs().setText(prefkeys::helpTopics, reply::compact(saved));
-    co_return KeltoHelpFetched{std::move(topics), stored};
+    if (!services::prefs().setText(prefkeys::helpTopics, reply::compact(saved))) {
+        co_return keltoHelp::Refreshed{std::move(topics), Problem::NotSaved};
+    }
+    co_return keltoHelp::Refreshed{std::move(topics), Problem::None};
 }
 
 namespace keltoHelp {
+
+QString problemText(Problem problem)
+{
+    switch (problem) {
+    case Problem::None:
+        return {};
+    case Problem::NoInternet:
+        return kNoInternet;
+    case Problem::ServerError:
+        return kServerError;
+    case Problem::Unreadable:
+        return kUnreadable;
+    case Problem::NotSaved:
+        return kNotSaved;
+    }
+    return {};
+}
 
 QList<KeltoHelpTopic> decode(const QString &text)
 {
@@ -147,11 +192,13 @@ QCoro::Task<std::optional<PostReply>> post(const QString &path, const QJsonObjec
     request.maxBodyBytes = kMaxReplyBytes;
     request.expect = fetch::Expect::Object;
     const fetch::Result reply = co_await fetch::send(request);
-    // The status is the caller's to judge; a body that is no JSON object is no reply.
-    if (!reply.answered() || !reply.json.isObject()) {
+    // The status is the caller's to judge, and so is a body that is no JSON object.
+    if (!reply.answered()) {
         co_return std::nullopt;
     }
-    co_return PostReply{reply.status, reply.object()};
+    // Named first: GCC 12 mishandles a braced temporary in a co_return of this shape.
+    const PostReply got{reply.status, reply.object(), reply.json.isObject()};
+    co_return got;
 }
 
 QString shownText(const QString &text)
@@ -273,11 +320,17 @@ QCoro::Task<Answer> ask(QString question)
                            {QStringLiteral("question"), question},
                            {QStringLiteral("lang"), appLang().value()}};
     const std::optional<PostReply> reply = co_await post(QStringLiteral("ask"), body);
+    // Each failure says what it was: a refused or missing connection, the server's own error
+    // or a reply that came but cannot be read.
     if (!reply) {
         co_return Answer{kNoInternet, {}, true};
     }
     if (reply->status == 429) {
         co_return Answer{kTooMany, {}, true};
+    }
+    if (!reply->isObject) {
+        const bool success = reply->status >= 200 && reply->status < 300;
+        co_return Answer{success ? kAnswerUnreadable : kAnswerServerError, {}, true};
     }
     co_return Answer{answerOf(reply->object),
                      objectsOf(reply->object.value(QStringLiteral("sources")), kMaxSources), false};

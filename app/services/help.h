@@ -14,17 +14,33 @@ using KeltoHelpTopic = QJsonObject;
 // nothing usable) is saved. Never empty.
 QList<KeltoHelpTopic> keltoHelpSaved();
 
-// The server's topics, and whether they could be saved on the device.
-struct KeltoHelpFetched
-{
-    QList<KeltoHelpTopic> topics;
-    bool saved = true;
+namespace keltoHelp {
+
+// Why the topics could not be brought up to date: each has its own line on the page.
+enum class Problem {
+    None,
+    NoInternet,  // no reply, or none in time
+    ServerError, // an error status, or a reply without topics
+    Unreadable,  // not UTF-8, not JSON, or not a topic list
+    NotSaved,    // the preferences file could not be written
 };
 
-// Fetches the server's topics and saves them. Nothing when the fetch failed in any way, or
-// gave no topics (the saved copy is then left as it was); a good fetch that could not be
-// saved is still given, so the page shows it.
-QCoro::Task<std::optional<KeltoHelpFetched>> keltoHelpRefresh();
+// The page's line for a problem (English, translated when shown); empty for None.
+QString problemText(Problem problem);
+
+// A topic fetch: the topics, or nothing and why.
+struct Refreshed
+{
+    std::optional<QList<KeltoHelpTopic>> topics;
+    Problem problem = Problem::None;
+};
+
+} // namespace keltoHelp
+
+// Fetches the server's topics and saves them. No topics when the fetch failed in any way, or
+// gave no topics (the saved copy is then left as it was); the problem says why. Topics that
+// came but could not be saved are still given (NotSaved), so the page shows them.
+QCoro::Task<keltoHelp::Refreshed> keltoHelpRefresh();
 
 namespace keltoHelp {
 
@@ -37,10 +53,11 @@ struct PostReply
 {
     int status = 0;
     QJsonObject object;
+    bool isObject = false; // false: the body was no JSON object (an error page, cut short)
 };
 
-// POSTs `body` as JSON to the help address + `path` and gives the reply, whatever the status.
-// Nothing when no reply came or it was not a JSON object.
+// POSTs `body` as JSON to the help address + `path` and gives the reply, whatever the status
+// and body. Nothing when no reply came.
 QCoro::Task<std::optional<PostReply>> post(const QString &path, const QJsonObject &body);
 
 // The built-in list, in English (shown through shownText).

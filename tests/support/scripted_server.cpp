@@ -198,6 +198,7 @@ bool ScriptedServer::listen(bool tls)
     if (!m_listener->listen(QHostAddress::LocalHost, 0)) {
         return false;
     }
+    m_port = m_listener->serverPort();
     return !(tls && underWine()) || listenThroughRelay();
 }
 
@@ -225,6 +226,18 @@ bool ScriptedServer::listenThroughRelay()
         return false;
     }
     return true;
+}
+
+bool ScriptedServer::reopen()
+{
+    if (isListening()) {
+        return true;
+    }
+    if (m_port == 0) {
+        return false;
+    }
+    m_listener = std::make_unique<Listener>(this);
+    return m_listener->listen(QHostAddress::LocalHost, m_port);
 }
 
 void ScriptedServer::close()

@@ -116,6 +116,9 @@ public:
     bool listen(bool tls = false);
     // Stops listening and drops every open connection (later requests are refused).
     void close();
+    // Listens again after close(), on the same port and scheme, so clients that kept the
+    // address reach it again (a server that comes back). False when the port was taken.
+    bool reopen();
     bool isListening() const;
     bool isTls() const { return m_tls; }
     quint16 port() const;
@@ -174,6 +177,7 @@ private:
     // Under Wine: the relay's control connection and the port of its https front.
     std::unique_ptr<QTcpSocket> m_relayControl;
     quint16 m_relayPort = 0;
+    quint16 m_port = 0; // the last port listened on
     int m_connectionCount = 0;
     QList<Connection *> m_connections;
     QHash<QString, Script> m_scripts;

@@ -79,7 +79,6 @@ private:
     void renderTopics();
     void retranslate();
     // The line over the topics: no internet, or fetched but not saved.
-    QString offlineText() const;
     void ask();
     void jumpTo(const QString &id);
 

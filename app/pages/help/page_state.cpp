@@ -52,17 +52,16 @@ QCoro::Task<> KeltoHelpPageState::load()
     m_haystacks.clear();
     indexTopics();
     setReady();
-    const std::optional<KeltoHelpFetched> fresh = co_await keltoHelpRefresh();
+    const keltoHelp::Refreshed fresh = co_await keltoHelpRefresh();
     if (!self) {
         co_return;
     }
-    if (fresh) {
-        m_topics = fresh->topics;
+    if (fresh.topics) {
+        m_topics = *fresh.topics;
         m_haystacks.clear();
         indexTopics();
     }
-    m_offline = !fresh;
-    m_notSaved = fresh && !fresh->saved;
+    m_problem = fresh.problem;
     emit changed();
 }
 

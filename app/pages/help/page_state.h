@@ -26,9 +26,12 @@ public:
     explicit KeltoHelpPageState(QObject *parent = nullptr);
 
     const QList<KeltoHelpTopic> &topics() const { return m_topics; }
-    bool offline() const { return m_offline; }
-    // The fetched topics show, but could not be saved for the next visit.
-    bool notSaved() const { return m_notSaved; }
+    // The last fetch gave nothing: the saved topics show, with the line of the problem.
+    bool offline() const
+    {
+        return m_problem != keltoHelp::Problem::None && m_problem != keltoHelp::Problem::NotSaved;
+    }
+    keltoHelp::Problem problem() const { return m_problem; }
     QString query() const { return m_query; }
     std::optional<QString> focusId() const { return m_focusId; }
     const QList<KeltoHelpChat> &chats() const { return m_chats; }
@@ -60,8 +63,7 @@ private:
     QList<KeltoHelpTopic> m_topics;
     mutable QStringList m_haystacks; // searchText of m_topics, in m_haystackLang
     mutable QString m_haystackLang;
-    bool m_offline = false;
-    bool m_notSaved = false;
+    keltoHelp::Problem m_problem = keltoHelp::Problem::None;
     QString m_query;
     std::optional<QString> m_focusId;
     QList<KeltoHelpChat> m_chats;
