@@ -5,6 +5,7 @@
 #include "../tools/offline_app.h"
 #include "longest_stall.h"
 #include "pages/help/page.h"
+#include "platform/caches.h"
 #include "platform/pref_keys.h"
 #include "platform/reply_reader.h"
 #include "platform/services.h"
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
     const QString saved = reply::compact(manyTopics(2000));
     std::printf("reply: %lld bytes, %lld topics kept\n", qlonglong(saved.toUtf8().size()),
                 qlonglong(keltoHelp::decode(saved).size()));
-    services::prefs().setText(prefkeys::helpTopics, saved);
+    services::caches().setText(prefkeys::helpTopics, saved);
 
     KeltoHelpPage page;
     page.resize(1280, 720);
