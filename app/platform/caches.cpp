@@ -42,16 +42,16 @@ bool FileCaches::setText(const QString &name, const QString &value)
 {
     const QString path = pathOf(name);
     const bool failedBefore = fileWriter::lastWriteFailed(path);
-    QFuture<bool> written =
-        fileWriter::write(path, [value] { return value.toUtf8(); });
+    QFuture<bool> written = fileWriter::write(path, [value] { return value.toUtf8(); });
     // After a failed write this one waits, so the caller hears whether the disk takes it again.
     return !failedBefore || written.result();
 }
 
 CacheStore::Read MemoryCaches::reading(const QString &name) const
 {
-    return [value = m_values.contains(name) ? std::optional(m_values.value(name))
-                                            : std::nullopt] { return value; };
+    return [value = m_values.contains(name) ? std::optional(m_values.value(name)) : std::nullopt] {
+        return value;
+    };
 }
 
 bool MemoryCaches::setText(const QString &name, const QString &value)
