@@ -99,8 +99,7 @@ Download failed(const QString &why)
 
 std::optional<ResumeInfo> parseResumeInfo(const QByteArray &bytes)
 {
-    const QJsonObject object =
-        reply::objectOrEmpty(reply::readJson(bytes).value_or(QJsonValue()));
+    const QJsonObject object = reply::objectOrEmpty(reply::readJson(bytes).value_or(QJsonValue()));
     ResumeInfo info{reply::optionalText(object, u"url"_s),
                     reply::optionalText(object, u"validator"_s).toLatin1()};
     if (info.url.isEmpty() || info.validator.isEmpty()) {
@@ -111,9 +110,8 @@ std::optional<ResumeInfo> parseResumeInfo(const QByteArray &bytes)
 
 ResumableDownload::ResumableDownload(KeltoUpdate offer, QString archive, qint64 cap,
                                      Progress progress)
-    : m_offer(std::move(offer)), m_archive(std::move(archive)),
-      m_partPath(m_archive + u".part"_s), m_infoPath(m_partPath + u".resume"_s), m_cap(cap),
-      m_progress(std::move(progress))
+    : m_offer(std::move(offer)), m_archive(std::move(archive)), m_partPath(m_archive + u".part"_s),
+      m_infoPath(m_partPath + u".resume"_s), m_cap(cap), m_progress(std::move(progress))
 {
 }
 
@@ -329,8 +327,7 @@ QCoro::Task<Download> ResumableDownload::run()
     co_await qCoro(reply).waitForFinished();
     limit.stop();
     // The last bytes may still sit in the reply's buffer while the writer was full.
-    while (m_reply && m_failure.isEmpty() && m_reply->bytesAvailable() > 0 &&
-           !m_writer->failed()) {
+    while (m_reply && m_failure.isEmpty() && m_reply->bytesAvailable() > 0 && !m_writer->failed()) {
         if (m_writer->full()) {
             co_await QCoro::sleepFor(1ms); // the writer makes room on its own thread
             continue;

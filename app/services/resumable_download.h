@@ -64,8 +64,8 @@ private:
     const qint64 m_cap;
     const Progress m_progress;
 
-    qint64 m_offset = 0;   // bytes of an earlier try that this response continues
-    qint64 m_received = 0; // bytes of this response
+    qint64 m_offset = 0;    // bytes of an earlier try that this response continues
+    qint64 m_received = 0;  // bytes of this response
     qint64 m_expected = -1; // the whole archive, when known
     QByteArray m_validator;
     bool m_headTaken = false;
