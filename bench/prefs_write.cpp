@@ -76,16 +76,14 @@ int main(int argc, char *argv[])
             caches.setText("kelto.registry", cache);
             FilePreferences prefs(path);
             fileWriter::waitForWrites();
-            now = timeWrites(
-                [&](int i) { prefs.setText("app_lang", i % 2 ? "hi" : "en"); });
+            now = timeWrites([&](int i) { prefs.setText("app_lang", i % 2 ? "hi" : "en"); });
         }
         clock.restart();
         const FilePreferences newStart(path);
         const double newLoadMs = double(clock.nsecsElapsed()) / 1e6;
 
         std::printf("%9d %14.2f / %7.2f ms %14.3f / %7.3f ms %11.1f / %5.2f ms\n", mib,
-                    before.meanMs, before.worstMs, now.meanMs, now.worstMs, oldLoadMs,
-                    newLoadMs);
+                    before.meanMs, before.worstMs, now.meanMs, now.worstMs, oldLoadMs, newLoadMs);
     }
     return 0;
 }

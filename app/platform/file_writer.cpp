@@ -13,6 +13,14 @@
 namespace fileWriter {
 namespace {
 
+// A write of one path that has not started yet; newer writes replace its bytes.
+struct Pending
+{
+    std::function<QByteArray()> bytes;
+    std::shared_ptr<QPromise<bool>> promise;
+    QFuture<bool> future;
+};
+
 struct Writer
 {
     Writer()
@@ -24,9 +32,8 @@ struct Writer
 
     QThreadPool pool;
     QMutex mutex;
-    QHash<QString, quint64> newest; // the newest write queued per path
+    QHash<QString, Pending> pending;
     QSet<QString> failed;
-    quint64 counter = 0;
 };
 
 Writer &writer()
@@ -35,40 +42,43 @@ Writer &writer()
     return instance;
 }
 
+void writeNext(const QString &path)
+{
+    Writer &all = writer();
+    Pending next;
+    {
+        QMutexLocker lock(&all.mutex);
+        next = all.pending.take(path);
+    }
+    const bool ok = writeFileAtomically(path, next.bytes());
+    {
+        QMutexLocker lock(&all.mutex);
+        if (ok) {
+            all.failed.remove(path);
+        } else {
+            all.failed.insert(path);
+        }
+    }
+    next.promise->addResult(ok);
+    next.promise->finish();
+}
+
 } // namespace
 
 QFuture<bool> write(const QString &path, std::function<QByteArray()> bytes)
 {
     Writer &all = writer();
-    quint64 id = 0;
-    {
-        QMutexLocker lock(&all.mutex);
-        id = ++all.counter;
-        all.newest.insert(path, id);
+    QMutexLocker lock(&all.mutex);
+    if (const auto queued = all.pending.find(path); queued != all.pending.end()) {
+        queued->bytes = std::move(bytes); // one write of the newest bytes serves both
+        return queued->future;
     }
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> future = promise->future();
-    promise->start();
-    all.pool.start([promise, path, id, bytes = std::move(bytes)] {
-        Writer &all = writer();
-        bool overtaken = false;
-        {
-            QMutexLocker lock(&all.mutex);
-            overtaken = all.newest.value(path) != id;
-        }
-        bool ok = true;
-        if (!overtaken) {
-            ok = writeFileAtomically(path, bytes());
-            QMutexLocker lock(&all.mutex);
-            if (ok) {
-                all.failed.remove(path);
-            } else {
-                all.failed.insert(path);
-            }
-        }
-        promise->addResult(ok);
-        promise->finish();
-    });
+    Pending pending{std::move(bytes), std::make_shared<QPromise<bool>>(), {}};
+    pending.future = pending.promise->future();
+    pending.promise->start();
+    const QFuture<bool> future = pending.future;
+    all.pending.insert(path, std::move(pending));
+    all.pool.start([path] { writeNext(path); });
     return future;
 }
 

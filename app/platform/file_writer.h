@@ -6,14 +6,14 @@
 #include <functional>
 
 // Whole-file writes off the UI thread. Files are replaced atomically (writeFileAtomically) by
-// one worker thread in the order asked, and a write that a newer write of the same path has
-// overtaken before it started is skipped: the last write wins and an older snapshot never lands
-// after a newer one. The bytes are made on the worker too, so serialising a large value costs
-// the caller nothing.
+// one worker thread in the order asked. Writes of a path that arrive before its queued write
+// starts are coalesced into it with the newest bytes, so the last write wins, an older snapshot
+// never lands after a newer one, and a burst of writes costs one. The bytes are made on the
+// worker too, so serialising a large value costs the caller nothing.
 namespace fileWriter {
 
-// Queues the write; the future tells whether the file now holds these bytes (true too when a
-// newer write of the path made this one unnecessary).
+// Queues the write; the future tells whether the file now holds these bytes or newer ones
+// given before the write started.
 QFuture<bool> write(const QString &path, std::function<QByteArray()> bytes);
 
 // Blocks until every queued write is on disk (the end of the run, a reader of a file that may
