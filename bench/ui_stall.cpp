@@ -29,8 +29,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
-#include <functional>
 #include <cstdio>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 using namespace Qt::StringLiterals;
@@ -181,8 +181,8 @@ int main(int argc, char *argv[])
                 "ticks");
     for (const QStringList &parts : std::as_const(rounds)) {
         const Gaps gaps = round(base, size, parts);
-        std::printf("%-40s %8lld %8lld %7lld\n", qPrintable(parts.join(u" + ")), gaps.p99,
-                    gaps.max, qlonglong(gaps.ticks));
+        std::printf("%-40s %8lld %8lld %7lld\n", qPrintable(parts.join(u" + ")), gaps.p99, gaps.max,
+                    qlonglong(gaps.ticks));
     }
     services::clear();
     server.quit();

@@ -1,5 +1,6 @@
 #include "coro_test.h"
 #include "kill_writer/kill_targets.h"
+#include "kit/glyph_pictures.h"
 #include "platform/http_client.h"
 #include "platform/platform_dirs.h"
 #include "platform/pref_keys.h"
@@ -29,7 +30,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("pauseMs");
         // The pauses only spread the kills over the writes; no result depends on time.
-        for (const char *kind : {"file", "prefs", "profile", "ready", "download"}) {
+        for (const char *kind : {"file", "prefs", "profile", "ready", "download", "glyphs"}) {
             for (int pause : {0, 1, 3, 7, 15, 40}) {
                 QTest::addRow("%s, killed after %d ms", kind, pause) << QString(kind) << pause;
             }
@@ -76,6 +77,10 @@ private:
         if (kind == QLatin1String("download")) {
             return {QStringLiteral("whole archive")};
         }
+        if (kind == QLatin1String("glyphs")) {
+            return {QStringLiteral("pictures of version 0"),
+                    QStringLiteral("pictures of version 1")};
+        }
         return {QString(64 * 1024, u'a'), QString(64 * 1024, u'b')};
     }
 
@@ -106,6 +111,36 @@ private:
                    : QStringLiteral("(cut archive)");
     }
 
+    // The kept pictures as the next start reads them: all of one version, every pixel its
+    // colour; none drawn afresh.
+    static QString readGlyphs(const QString &path)
+    {
+        if (!QFile::exists(path)) {
+            return {};
+        }
+        const int count = glyph_pictures::open(path);
+        bool drawn = false;
+        const auto notKept = [&drawn] {
+            drawn = true;
+            return QImage();
+        };
+        const int version =
+            glyph_pictures::picture(killTargets::pictureKey(1, 0), notKept).isNull() ? 0 : 1;
+        drawn = false;
+        for (int k = 0; k < killTargets::kPictures; ++k) {
+            const QImage image =
+                glyph_pictures::picture(killTargets::pictureKey(version, k), notKept).toImage();
+            if (drawn || image.convertToFormat(QImage::Format_ARGB32_Premultiplied) !=
+                             killTargets::picture(version)) {
+                return QStringLiteral("(%1 kept pictures, not one whole version)").arg(count);
+            }
+        }
+        glyph_pictures::resetForTest();
+        return count == killTargets::kPictures
+                   ? QStringLiteral("pictures of version %1").arg(version)
+                   : QStringLiteral("(%1 kept pictures)").arg(count);
+    }
+
     // The next start downloads the archive (resuming what the killed one kept) and checks it.
     static void nextDownloadWorks(const QString &folder)
     {
@@ -130,6 +165,9 @@ private:
     // there but unreadable fails the test.
     static QString readBack(const QString &kind, const QString &folder)
     {
+        if (kind == QLatin1String("glyphs")) {
+            return readGlyphs(folder + QStringLiteral("/glyph_pictures.bin"));
+        }
         if (kind == QLatin1String("download")) {
             return readDownload(folder);
         }
@@ -173,5 +211,5 @@ private:
     }
 };
 
-QTEST_GUILESS_MAIN(TestKillWrites)
+QTEST_MAIN(TestKillWrites)
 #include "test_kill_writes.moc"

@@ -4,7 +4,9 @@
 #include "services/apps.h"
 #include "services/update.h"
 
+#include <QColor>
 #include <QCryptographicHash>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -48,6 +50,22 @@ inline QString readyRecord(int version)
                              {"size", 1000 + version},
                              {"sha256", QString(64, version ? u'b' : u'a')}};
     return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact));
+}
+
+// The kept glyph pictures: each version is 16 pictures of 256 x 256 pixels (4 MiB) in the
+// version's colour, under keys that name the version.
+inline constexpr int kPictures = 16;
+
+inline QString pictureKey(int version, int index)
+{
+    return QStringLiteral("kill-test-v%1-%2").arg(version).arg(index);
+}
+
+inline QImage picture(int version)
+{
+    QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+    image.fill(version ? QColor(0, 0, 255) : QColor(255, 0, 0));
+    return image;
 }
 
 } // namespace killTargets
