@@ -14,6 +14,7 @@
 #include "kit/loader_view.h"
 #include "kit/long_press.h"
 #include "kit/progress_ring.h"
+#include "kit/text_scale.h"
 #include "kit/theme.h"
 #include "platform/i18n.h"
 #include "views/zoom.h"
@@ -769,6 +770,37 @@ private slots:
             dialogs::askLines(&window, QStringLiteral("Approve"), QStringLiteral("Your note")));
         QCOMPARE(typed, got);
         QCOMPARE(dialogs::lastShownForTest().kind, QStringLiteral("askLines"));
+    }
+
+    // The fields take the asking page's text size, the first one the focus; Tab walks them and
+    // Enter answers with everything typed.
+    void askFieldsWithTheKeyboard()
+    {
+        AppFixture app;
+        QWidget window;
+        window.show();
+        QTimer::singleShot(0, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("dialog-field-name"));
+            auto *label = dialog->findChild<QLabel *>(QStringLiteral("dialog-label-name"));
+            QCOMPARE(dialog->focusWidget(), name);
+            QCOMPARE(label->font().pixelSize(),
+                     qRound(textScale::baseFont(label).pixelSize() * 1.7));
+            QTest::keyClicks(name, QStringLiteral("Asha"));
+            QTest::keyClick(name, Qt::Key_Tab);
+            QTest::keyClicks(dialog->focusWidget(), QStringLiteral("98765"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        QList<dialogs::Field> fields;
+        fields.append({QStringLiteral("name"), QStringLiteral("Name")});
+        fields.append({QStringLiteral("phone"), QStringLiteral("Phone")});
+        const auto typed = coro_test::waitFor(dialogs::askFields(&window, QStringLiteral("Add"),
+                                                                 fields, &t, QStringLiteral("Save"),
+                                                                 QStringLiteral("Cancel"), 1.7));
+        QVERIFY(typed);
+        QCOMPARE(typed->value(QStringLiteral("name")), QStringLiteral("Asha"));
+        QCOMPARE(typed->value(QStringLiteral("phone")), QStringLiteral("98765"));
     }
 
     // Only a press held in place counts; the keyboard reaches the same from the view itself.

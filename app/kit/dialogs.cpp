@@ -5,6 +5,7 @@
 #include "kit/labels.h"
 #include "kit/notice_host.h"
 #include "kit/palette.h"
+#include "kit/text_scale.h"
 #include "kit/theme.h"
 #include "platform/module_state.h"
 
@@ -386,8 +387,9 @@ QCoro::Task<std::optional<QString>> askLines(QWidget *from, QString title, QStri
     co_return co_await textAnswer(dialog, field);
 }
 
-QCoro::Task<std::optional<QMap<QString, QString>>>
-askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QString yes, QString no)
+QCoro::Task<std::optional<QMap<QString, QString>>> askFields(QWidget *from, QString title,
+                                                             QList<Field> fields, KitText text,
+                                                             QString yes, QString no, qreal scale)
 {
     QStringList labels;
     for (const Field &field : fields) {
@@ -412,6 +414,10 @@ askFields(QWidget *from, QString title, QList<Field> fields, KitText text, QStri
         first = first ? first : edit;
     }
     dialog->finishWith(yes, no);
+    if (!qFuzzyCompare(scale, 1.0)) {
+        textScale::apply(dialog, scale);
+        dialog->adjustSize(); // its wrapped labels need the room of the larger text
+    }
     if (first) {
         first->setFocus();
     }

@@ -53,11 +53,13 @@ struct Field
 };
 
 // One-line fields under their labels, empty at first, in Tab order; `yes` and `no` are the
-// buttons' English keys. Gives every field's text by key, as typed, when `yes` closed it.
+// buttons' English keys; `scale` is the text size of the page that asks (elder mode's larger
+// text). Gives every field's text by key, as typed, when `yes` closed it.
 QCoro::Task<std::optional<QMap<QString, QString>>> askFields(QWidget *from, QString title,
                                                              QList<Field> fields, KitText text = &t,
                                                              QString yes = QStringLiteral("Save"),
-                                                             QString no = QStringLiteral("Cancel"));
+                                                             QString no = QStringLiteral("Cancel"),
+                                                             qreal scale = 1.0);
 
 // The caller's own content (a form that keeps its values itself) in a scrolling area over a
 // text button `no` and the filled default button `yes` (English keys); true when `yes` closed it.

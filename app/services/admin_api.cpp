@@ -55,16 +55,12 @@ AdminApi::~AdminApi()
 
 QCoro::Task<SignInResult> AdminApi::signIn(QString username, QString password)
 {
-    return auth(QStringLiteral("/api/v1/auth/login"),
-                QJsonObject{{QStringLiteral("username"), username},
-                            {QStringLiteral("password"), password}});
+    return auth(clientio::loginStep(username, password));
 }
 
 QCoro::Task<SignInResult> AdminApi::mfa(QString mfaToken, QString code)
 {
-    return auth(
-        QStringLiteral("/api/v1/auth/mfa"),
-        QJsonObject{{QStringLiteral("mfa_token"), mfaToken}, {QStringLiteral("code"), code}});
+    return auth(clientio::codeStep(mfaToken, code));
 }
 
 QCoro::Task<QJsonObject> AdminApi::get(QString path)
@@ -86,21 +82,14 @@ QCoro::Task<QJsonObject> AdminApi::send(QString path, QByteArray method, QByteAr
     co_return judged(reply);
 }
 
-QCoro::Task<SignInResult> AdminApi::auth(QString path, QJsonObject body)
+QCoro::Task<SignInResult> AdminApi::auth(clientio::SignInStep step)
 {
-    QJsonObject reply;
-    try {
-        reply = judged(co_await clientio::exchange(*m_client, QUrl(m_base + path), "POST",
-                                                   clientio::signInHeaders(),
-                                                   clientio::jsonBody(body)));
-    } catch (const AdminError &error) {
-        co_return error.message;
+    const clientio::SignInReply read =
+        co_await clientio::sendSignInStep(*m_client, m_base, step, judged);
+    if (!read.token) {
+        co_return read.ending;
     }
-    const clientio::SignInReply step = clientio::readSignInReply(reply);
-    if (!step.token) {
-        co_return step.ending;
-    }
-    co_return co_await finish(*step.token);
+    co_return co_await finish(*read.token);
 }
 
 QCoro::Task<SignInResult> AdminApi::finish(QString token)

@@ -61,7 +61,7 @@ public:
 
 private:
     QCoro::Task<QJsonObject> send(QString path, QByteArray method, QByteArray body);
-    QCoro::Task<SignInResult> auth(QString path, QJsonObject body);
+    QCoro::Task<SignInResult> auth(clientio::SignInStep step);
     // The owner check with the session `token` of an accepted sign-in step.
     QCoro::Task<SignInResult> finish(QString token);
 

@@ -6,6 +6,8 @@
 #include "platform/readable_text.h"
 #include "platform/reply_reader.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 KeltoApp builtIn(const char *id, const char *name, const char *emoji, const char *web,
@@ -34,15 +36,15 @@ QList<KeltoApp> &current()
 const QList<KeltoSection> &keltoSections()
 {
     static const QList<KeltoSection> sections = {
-        {"general", "🌐", "General purpose apps", "Everyday apps for everyone."},
-        {"social", "💬", "Social & communication",
-         "Chat, mail, photos and videos with the people you know."},
-        {"business", "💼", "Business apps",
-         "Run a shop or a trade — credit, stock, sales and books."},
-        {"occult", "🔮", "Specialised: Astrology & occult",
-         "Expert tools for astrologers, numerologists and readers — and for their clients."},
-        {"vaastu", "🧭", "Specialised: Vaastu & home",
-         "Expert tools for Vaastu consultants, architects and home owners."},
+        {u"general"_s, u"🌐"_s, u"General purpose apps"_s, u"Everyday apps for everyone."_s},
+        {u"social"_s, u"💬"_s, u"Social & communication"_s,
+         u"Chat, mail, photos and videos with the people you know."_s},
+        {u"business"_s, u"💼"_s, u"Business apps"_s,
+         u"Run a shop or a trade — credit, stock, sales and books."_s},
+        {u"occult"_s, u"🔮"_s, u"Specialised: Astrology & occult"_s,
+         u"Expert tools for astrologers, numerologists and readers — and for their clients."_s},
+        {u"vaastu"_s, u"🧭"_s, u"Specialised: Vaastu & home"_s,
+         u"Expert tools for Vaastu consultants, architects and home owners."_s},
     };
     return sections;
 }

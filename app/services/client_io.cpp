@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // The longest reply a service call reads; console lists stay far below it.
@@ -160,6 +162,32 @@ SignInReply readSignInReply(const QJsonObject &reply)
         return {std::nullopt, signInFailedText()};
     }
     return {token, {}};
+}
+
+SignInStep loginStep(const QString &username, const QString &password)
+{
+    return {u"/api/v1/auth/login"_s,
+            QJsonObject{{u"username"_s, username}, {u"password"_s, password}}};
+}
+
+SignInStep codeStep(const QString &mfaToken, const QString &code)
+{
+    return {u"/api/v1/auth/mfa"_s, QJsonObject{{u"mfa_token"_s, mfaToken}, {u"code"_s, code}}};
+}
+
+QCoro::Task<SignInReply> sendSignInStep(HttpClient &client, QString base, SignInStep step,
+                                        ReplyJudge judge)
+{
+    const QByteArray body = jsonBody(step.body);
+    const fetch::Result reply =
+        co_await exchange(client, QUrl(base + step.path), "POST", signInHeaders(), body);
+    SignInReply read;
+    try {
+        read = readSignInReply(judge(reply));
+    } catch (const ServiceError &error) {
+        read.ending = error.message;
+    }
+    co_return read;
 }
 
 QString shownText(const QString &englishMessage)

@@ -85,6 +85,24 @@ struct SignInReply
 };
 SignInReply readSignInReply(const QJsonObject &reply);
 
+// One of the two sign-in steps both clients send: the login, or the two-step code with the
+// token of an "mfa:" ending.
+struct SignInStep
+{
+    QString path;
+    QJsonObject body;
+};
+SignInStep loginStep(const QString &username, const QString &password);
+SignInStep codeStep(const QString &mfaToken, const QString &code);
+
+// How a client reads a raw reply: the reply's object, or its ServiceError thrown.
+using ReplyJudge = QJsonObject (*)(const fetch::Result &reply);
+
+// Sends `step` to `base` with the sign-in headers and reads it the client's way (`judge`);
+// a refusal's message ends the step. No error escapes.
+QCoro::Task<SignInReply> sendSignInStep(HttpClient &client, QString base, SignInStep step,
+                                        ReplyJudge judge);
+
 // A message of a service call as a page shows it: looked up through `t`, the status text with
 // its number put into the translated form. The clients themselves translate nothing.
 QString shownText(const QString &englishMessage);

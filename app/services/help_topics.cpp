@@ -9,22 +9,34 @@
 // translation table and are listed in assets/i18n_keys.txt.
 namespace {
 
+// UTF-8 rows, kept as plain literals so the table reads as text.
 struct Lists
 {
-    QStringList steps;
-    QStringList flow;
-    QStringList tips;
-    QStringList related;
-    QStringList tags;
+    QList<const char *> steps;
+    QList<const char *> flow;
+    QList<const char *> tips;
+    QList<const char *> related;
+    QList<const char *> tags;
 };
+
+QString text(const char *value)
+{
+    return QString::fromUtf8(value);
+}
+
+QJsonArray texts(const QList<const char *> &values)
+{
+    QJsonArray array;
+    for (const char *value : values) {
+        array.append(text(value));
+    }
+    return array;
+}
 
 QJsonObject topic(const char *id, const char *cat, const char *icon, const char *title,
                   const char *route, const char *summary, const char *purpose, const char *who,
                   const Lists &lists)
 {
-    const auto text = [](const char *value) {
-        return QString::fromUtf8(value);
-    };
     return {{QStringLiteral("id"), text(id)},
             {QStringLiteral("cat"), text(cat)},
             {QStringLiteral("icon"), text(icon)},
@@ -33,11 +45,11 @@ QJsonObject topic(const char *id, const char *cat, const char *icon, const char 
             {QStringLiteral("summary"), text(summary)},
             {QStringLiteral("purpose"), text(purpose)},
             {QStringLiteral("who"), text(who)},
-            {QStringLiteral("steps"), QJsonArray::fromStringList(lists.steps)},
-            {QStringLiteral("flow"), QJsonArray::fromStringList(lists.flow)},
-            {QStringLiteral("tips"), QJsonArray::fromStringList(lists.tips)},
-            {QStringLiteral("related"), QJsonArray::fromStringList(lists.related)},
-            {QStringLiteral("tags"), QJsonArray::fromStringList(lists.tags)}};
+            {QStringLiteral("steps"), texts(lists.steps)},
+            {QStringLiteral("flow"), texts(lists.flow)},
+            {QStringLiteral("tips"), texts(lists.tips)},
+            {QStringLiteral("related"), texts(lists.related)},
+            {QStringLiteral("tags"), texts(lists.tags)}};
 }
 
 // The built-in list as the JSON text {"topics": [...]}.

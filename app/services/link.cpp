@@ -15,25 +15,28 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+using namespace Qt::StringLiterals;
+
 const QStringList &profileFields()
 {
-    static const QStringList fields = {"name",   "dob",    "mobile",  "business", "vehicle",
-                                       "plot_l", "plot_b", "bearing", "facing"};
+    static const QStringList fields = {u"name"_s,     u"dob"_s,     u"mobile"_s,
+                                       u"business"_s, u"vehicle"_s, u"plot_l"_s,
+                                       u"plot_b"_s,   u"bearing"_s, u"facing"_s};
     return fields;
 }
 
 QString keltoFieldName(const QString &key)
 {
     static const QHash<QString, QString> labels = {
-        {"name", "Name"},
-        {"dob", "Date of birth"},
-        {"mobile", "Mobile"},
-        {"business", "Business"},
-        {"vehicle", "Vehicle no."},
-        {"plot_l", "Plot length (ft)"},
-        {"plot_b", "Plot breadth (ft)"},
-        {"bearing", "Bearing (°)"},
-        {"facing", "Facing"},
+        {u"name"_s, u"Name"_s},
+        {u"dob"_s, u"Date of birth"_s},
+        {u"mobile"_s, u"Mobile"_s},
+        {u"business"_s, u"Business"_s},
+        {u"vehicle"_s, u"Vehicle no."_s},
+        {u"plot_l"_s, u"Plot length (ft)"_s},
+        {u"plot_b"_s, u"Plot breadth (ft)"_s},
+        {u"bearing"_s, u"Bearing (°)"_s},
+        {u"facing"_s, u"Facing"_s},
     };
     return labels.value(key, key);
 }

@@ -67,16 +67,12 @@ QCoro::Task<std::optional<QString>> MyselfApi::load()
 
 QCoro::Task<SignInResult> MyselfApi::signIn(QString username, QString password)
 {
-    return auth(QStringLiteral("/api/v1/auth/login"),
-                QJsonObject{{QStringLiteral("username"), username},
-                            {QStringLiteral("password"), password}});
+    return auth(clientio::loginStep(username, password));
 }
 
 QCoro::Task<SignInResult> MyselfApi::mfa(QString mfaToken, QString code)
 {
-    return auth(
-        QStringLiteral("/api/v1/auth/mfa"),
-        QJsonObject{{QStringLiteral("mfa_token"), mfaToken}, {QStringLiteral("code"), code}});
+    return auth(clientio::codeStep(mfaToken, code));
 }
 
 QCoro::Task<QJsonObject> MyselfApi::me(int days)
@@ -113,20 +109,14 @@ QCoro::Task<QJsonObject> MyselfApi::send(QUrl url, QByteArray method,
     co_return judged(co_await clientio::exchange(*m_client, url, method, headers, body));
 }
 
-QCoro::Task<SignInResult> MyselfApi::auth(QString path, QJsonObject body)
+QCoro::Task<SignInResult> MyselfApi::auth(clientio::SignInStep step)
 {
-    QJsonObject reply;
-    try {
-        reply = co_await send(QUrl(m_base + path), "POST", clientio::signInHeaders(),
-                              clientio::jsonBody(body));
-    } catch (const MyselfError &error) {
-        co_return error.message;
+    const clientio::SignInReply read =
+        co_await clientio::sendSignInStep(*m_client, m_base, step, judged);
+    if (!read.token) {
+        co_return read.ending;
     }
-    const clientio::SignInReply step = clientio::readSignInReply(reply);
-    if (!step.token) {
-        co_return step.ending;
-    }
-    const QString token = *step.token;
+    const QString token = *read.token;
     m_token = token;
     // Not awaited: a store that fails leaves the session held for this opening.
     services::secrets().write(kMyselfTokenName, token);

@@ -62,7 +62,7 @@ public:
 private:
     QCoro::Task<QJsonObject> send(QUrl url, QByteArray method, QList<clientio::Header> headers,
                                   QByteArray body);
-    QCoro::Task<SignInResult> auth(QString path, QJsonObject body);
+    QCoro::Task<SignInResult> auth(clientio::SignInStep step);
 
     std::unique_ptr<HttpClient> m_client;
     QString m_base;

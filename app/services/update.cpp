@@ -23,6 +23,8 @@
 #include <QTimeZone>
 #include <qcoro/qcorotimer.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -135,10 +137,11 @@ QCoro::Task<> keltoCheckForUpdates(QPointer<QObject> context, KeltoUpdateNotify 
     const QString archive = QDir::toNativeSeparators(got.file);
     const qint64 build = offer->build;
     const kelto_update::ArchiveCheck check{offer->sha256, got.size};
-    services::prefs().setText(
-        prefkeys::updateReady,
-        reply::compact(QJsonObject{
-            {"build", build}, {"path", archive}, {"size", check.size}, {"sha256", check.sha256}}));
+    services::prefs().setText(prefkeys::updateReady,
+                              reply::compact(QJsonObject{{u"build"_s, build},
+                                                         {u"path"_s, archive},
+                                                         {u"size"_s, check.size},
+                                                         {u"sha256"_s, check.sha256}}));
     kelto_update::installOnExit(archive, build, check);
 
     // Persistent: it stays until dismissed or "Restart now" is pressed.
@@ -173,7 +176,7 @@ QCoro::Task<bool> pendingWindows(QPointer<QObject> context, KeltoUpdateNotify no
 {
     PreferencesStore &prefs = services::prefs();
     const QJsonObject record = reply::objectOrEmpty(
-        reply::readJson(prefs.text(prefkeys::updateReady).value_or("{}").toUtf8())
+        reply::readJson(prefs.text(prefkeys::updateReady).value_or(u"{}"_s).toUtf8())
             .value_or(QJsonValue()));
     const qint64 build =
         reply::integerWithin(record.value(QStringLiteral("build")), 0, kMaxBuild).value_or(0);

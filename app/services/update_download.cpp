@@ -16,6 +16,8 @@
 #include <chrono>
 #include <qcoro/qcorotimer.h>
 
+using namespace Qt::StringLiterals;
+
 namespace kelto_update {
 namespace {
 

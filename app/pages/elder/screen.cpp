@@ -21,7 +21,6 @@
 #include "platform/services.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -223,14 +222,9 @@ QCoro::Task<> ElderScreen::addPerson()
         {QStringLiteral("relation"), t(QStringLiteral("Relation (son, daughter, neighbour…)"))});
     fields.append({QStringLiteral("phone"), t(QStringLiteral("Phone number")),
                    Qt::ImhDialableCharactersOnly});
-    auto asking = dialogs::askFields(this, t(QStringLiteral("Add to my family list")), fields, &t,
-                                     QStringLiteral("Save"), QStringLiteral("Cancel"));
-    // The dialog is open now: it takes the screen's text size too.
-    if (auto *dialog =
-            hud::outerWindow(this)->findChild<QDialog *>(QStringLiteral("dialog-fields"))) {
-        textScale::apply(dialog, m_state.scale());
-        dialog->adjustSize(); // its wrapped labels need the room of the larger text
-    }
+    auto asking =
+        dialogs::askFields(this, t(QStringLiteral("Add to my family list")), fields, &t,
+                           QStringLiteral("Save"), QStringLiteral("Cancel"), m_state.scale());
     const std::optional<QMap<QString, QString>> answer = co_await std::move(asking);
     if (!self || !answer) {
         co_return;

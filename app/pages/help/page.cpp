@@ -33,6 +33,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString pageTitle()
@@ -72,7 +74,7 @@ void KeltoHelpChatView::show(const KeltoHelpChat &chat,
         m_chips.clear();
         for (const QJsonObject &source : std::as_const(m_sources)) {
             const QString id = keltoHelp::idOf(source);
-            auto *chip = new Chip(QStringLiteral("📖 ") + keltoHelp::text(source, "title"));
+            auto *chip = new Chip(QStringLiteral("📖 ") + keltoHelp::text(source, u"title"_s));
             chip->setObjectName(QStringLiteral("kelto-help-source-") + id);
             connect(chip, &QAbstractButton::clicked, this, [jump, id] { jump(id); });
             m_chipFlow->addWidget(chip);
@@ -223,10 +225,10 @@ void KeltoHelpPage::renderTopics()
     for (const KeltoHelpTopic &topic : shown.mid(0, kMaxCards)) {
         const QString id = keltoHelp::idOf(topic);
         const bool focused = focus && *focus == id;
-        QString key = QStringLiteral("help-%1-%2").arg(id, focused ? "true" : "false");
+        QString key = QStringLiteral("help-%1-%2").arg(id, focused ? u"true"_s : u"false"_s);
         // Two topics with one id still get a card each.
         for (int n = 2; used.contains(key); ++n) {
-            key = QStringLiteral("help-%1-%2#%3").arg(id, focused ? "true" : "false").arg(n);
+            key = QStringLiteral("help-%1-%2#%3").arg(id, focused ? u"true"_s : u"false"_s).arg(n);
         }
         used.insert(key);
         KeltoHelpTopicCard *&card = m_cards[key];

@@ -27,6 +27,8 @@
 #include <QVBoxLayout>
 #include <qcoro/qcorotask.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 // Decimal numbers without a sign, as the plot and bearing fields take them.
 QValidator *unsignedDecimal(QObject *parent)
@@ -101,14 +103,14 @@ HubDetailsCard::HubDetailsCard(HubScreenState *state, QWidget *parent)
 
     // Tab follows the form from top to bottom.
     QWidget *previous = nullptr;
-    const QList<QWidget *> order{m_edits.value("name"),
+    const QList<QWidget *> order{m_edits.value(u"name"_s),
                                  m_dob,
-                                 m_edits.value("mobile"),
-                                 m_edits.value("business"),
-                                 m_edits.value("vehicle"),
-                                 m_edits.value("plot_l"),
-                                 m_edits.value("plot_b"),
-                                 m_edits.value("bearing"),
+                                 m_edits.value(u"mobile"_s),
+                                 m_edits.value(u"business"_s),
+                                 m_edits.value(u"vehicle"_s),
+                                 m_edits.value(u"plot_l"_s),
+                                 m_edits.value(u"plot_b"_s),
+                                 m_edits.value(u"bearing"_s),
                                  m_facing,
                                  m_save};
     for (QWidget *next : order) {
@@ -118,7 +120,7 @@ HubDetailsCard::HubDetailsCard(HubScreenState *state, QWidget *parent)
         previous = next;
     }
     // Enter in the last text field saves, as the form's submit.
-    connect(m_edits.value("bearing"), &QLineEdit::returnPressed, m_save, &QPushButton::click);
+    connect(m_edits.value(u"bearing"_s), &QLineEdit::returnPressed, m_save, &QPushButton::click);
 
     retranslate();
     showState();

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QPointer>
 
+using namespace Qt::StringLiterals;
+
 HubScreenState::HubScreenState(QObject *parent) : PageState(parent)
 {
     for (const QString &key : profileFields()) {
@@ -164,8 +166,10 @@ const QStringList &HubScreenState::facingEntries()
 QString HubScreenState::shortLanguageLabel(const QString &code)
 {
     static const QHash<QString, QString> labels{
-        {"en", "EN"}, {"hi", "हिं"}, {"mr", "मरा"}, {"bn", "বাং"}, {"te", "తెలు"}, {"ta", "தமி"},
-        {"gu", "ગુજ"}, {"kn", "ಕನ್"}, {"ml", "മല"},  {"pa", "ਪੰ"},   {"or", "ଓଡ଼ି"},  {"as", "অস"},
-        {"ne", "ने"},  {"sa", "सं"},  {"mai", "मै"},  {"kok", "कों"}, {"doi", "डो"}};
+        {u"en"_s, u"EN"_s},  {u"hi"_s, u"हिं"_s},  {u"mr"_s, u"मरा"_s}, {u"bn"_s, u"বাং"_s},
+        {u"te"_s, u"తెలు"_s}, {u"ta"_s, u"தமி"_s}, {u"gu"_s, u"ગુજ"_s},  {u"kn"_s, u"ಕನ್"_s},
+        {u"ml"_s, u"മല"_s},  {u"pa"_s, u"ਪੰ"_s},   {u"or"_s, u"ଓଡ଼ି"_s},  {u"as"_s, u"অস"_s},
+        {u"ne"_s, u"ने"_s},   {u"sa"_s, u"सं"_s},   {u"mai"_s, u"मै"_s},  {u"kok"_s, u"कों"_s},
+        {u"doi"_s, u"डो"_s}};
     return labels.value(code, QStringLiteral("EN"));
 }

@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kDayChoices[] = {7, 30, 90};
@@ -197,12 +199,12 @@ QWidget *MyselfScreen::buildList()
     attentionColumn->setContentsMargins(16, 14, 16, 14);
     attentionColumn->setSpacing(10);
     QLabel *heading = hud::liveLabel(
-        HudText::MediumTitle, [] { return "🔎 " + t(QStringLiteral("What needs attention")); },
+        HudText::MediumTitle, [] { return u"🔎 "_s + t(QStringLiteral("What needs attention")); },
         QStringLiteral("myself-attention-title"));
     attentionColumn->addWidget(heading);
     m_nothing = hud::liveLabel(
         HudText::Body,
-        [] { return "✅ " + t(QStringLiteral("Nothing needs attention right now.")); },
+        [] { return u"✅ "_s + t(QStringLiteral("Nothing needs attention right now.")); },
         QStringLiteral("myself-nothing"));
     attentionColumn->addWidget(m_nothing);
     m_findingColumn = new QVBoxLayout;

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace myself {
 
 std::optional<ChangeLine> changeLine(const QJsonObject &tile)
@@ -126,7 +128,7 @@ HudButton *textButton(const QString &name, std::function<QString()> shown)
 // "Open →", opening a page of the website; disabled when the reply named no plain path.
 HudButton *openButton(const QString &name, const QJsonValue &path)
 {
-    HudButton *button = textButton(name, [] { return t(QStringLiteral("Open")) + " →"; });
+    HudButton *button = textButton(name, [] { return t(QStringLiteral("Open")) + u" →"_s; });
     const std::optional<QUrl> url = myself::webLink(path);
     button->setEnabled(url.has_value());
     if (url) {
@@ -166,7 +168,7 @@ MyselfFindingBlock::MyselfFindingBlock(const QJsonObject &finding, QWidget *pare
     buttons->addWidget(
         openButton(QStringLiteral("myself-f-open"), finding.value(QStringLiteral("url"))));
     HudButton *done = textButton(QStringLiteral("myself-f-done"),
-                                 [] { return "✓ " + t(QStringLiteral("Done")); });
+                                 [] { return u"✓ "_s + t(QStringLiteral("Done")); });
     connect(done, &QAbstractButton::clicked, this,
             [this, key] { emit actRequested(key, QStringLiteral("done")); });
     buttons->addWidget(done);
