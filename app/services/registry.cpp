@@ -96,7 +96,13 @@ QCoro::Task<Parsed> parseOnPool(CacheStore::Read read)
 
 QCoro::Task<> loadCached()
 {
-    CacheStore::Read read = services::caches().reading(prefkeys::registryCache);
+    // Without a cache the start goes on in this turn, as it always did; a cache is parsed on
+    // the pool.
+    const std::optional<QString> text = services::caches().text(prefkeys::registryCache);
+    if (!text) {
+        co_return;
+    }
+    CacheStore::Read read = [text] { return text; };
     Parsed apps = co_await parseOnPool(std::move(read));
     applyParsed(std::move(apps));
 }
