@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 struct Figures
@@ -15,7 +16,15 @@ struct Figures
     double median = 0;
     double best = 0;
     double worst = 0;
+    double cpuMedian = 0; // CPU time of the process (every thread), which load hardly moves
 };
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // Counts the paint events the page's background receives, to be sure the page is painted.
 class PaintCounter final : public QObject
@@ -36,14 +45,18 @@ protected:
 Figures measure(QWidget &view, int runs)
 {
     QList<double> times;
+    QList<double> cpu;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
+        const double cpuBefore = processCpuMs();
         timer.start();
         view.repaint(); // synchronous: the whole page paints into the window's backing store
         times.append(timer.nsecsElapsed() / 1e6);
+        cpu.append(processCpuMs() - cpuBefore);
     }
     std::sort(times.begin(), times.end());
-    return {times.at(runs / 2), times.first(), times.last()};
+    std::sort(cpu.begin(), cpu.end());
+    return {times.at(runs / 2), times.first(), times.last(), cpu.at(runs / 2)};
 }
 } // namespace
 
@@ -75,9 +88,12 @@ int main(int argc, char *argv[])
     }
 
     std::printf("home page repaint, 1280x720, %d runs\n", runs);
-    std::printf("  at 1x: median %.2f ms, best %.2f ms, worst %.2f ms\n", normal.median,
-                normal.best, normal.worst);
-    std::printf("  at 4x: median %.2f ms, best %.2f ms, worst %.2f ms\n", zoomed.median,
-                zoomed.best, zoomed.worst);
+    // One frame at 60 Hz is the reference.
+    for (const auto &[scale, figures] : {std::pair{1, normal}, std::pair{4, zoomed}}) {
+        std::printf("  at %dx: median %.2f ms (limit 16 ms, %.2fx), best %.2f ms, worst %.2f ms; "
+                    "CPU median %.2f ms\n",
+                    scale, figures.median, figures.median / 16, figures.best, figures.worst,
+                    figures.cpuMedian);
+    }
     return root.zoomState().scale() == 4.0 ? 0 : 1;
 }

@@ -25,6 +25,26 @@ std::string lastError()
 #endif
 }
 
+fs::path runningProgram()
+{
+#ifdef _WIN32
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0) {
+            fail("cannot find the running program: " + lastError());
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+#else
+    return fs::read_symlink("/proc/self/exe");
+#endif
+}
+
 std::string display(const fs::path &path)
 {
     const std::u8string text = path.u8string();

@@ -58,6 +58,9 @@ bool renamePath(const fs::path &from, const fs::path &to, std::string &error) no
 // Flushes a folder's entries (a rename inside it) to disk where the system allows it.
 void syncFolder(const fs::path &path) noexcept;
 
+// The running program's own path, as the system gives it (no Qt, nothing from argv).
+fs::path runningProgram();
+
 // The system's text for its last error.
 std::string lastError();
 

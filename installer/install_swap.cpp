@@ -4,9 +4,6 @@
 #include "install_error.h"
 #include "install_repair.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
 #ifdef __linux__
 #include <cerrno>
 #include <cstdio>
@@ -125,24 +122,7 @@ bool repairInstall(const fs::path &installFolder) noexcept
 bool repairOwnInstall() noexcept
 {
     try {
-#ifdef _WIN32
-        std::wstring path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-            if (length == 0) {
-                return false;
-            }
-            if (length < path.size()) {
-                path.resize(length);
-                break;
-            }
-            path.resize(path.size() * 2);
-        }
-        const fs::path program(path);
-#else
-        const fs::path program = fs::read_symlink("/proc/self/exe");
-#endif
-        return repairInstall(program.parent_path());
+        return repairInstall(runningProgram().parent_path());
     } catch (...) {
         return false;
     }

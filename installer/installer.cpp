@@ -3,6 +3,7 @@
 #include "carry_over.h"
 #include "file_system.h"
 #include "install_error.h"
+#include "install_layout.h"
 #include "install_log.h"
 #include "install_repair.h"
 #include "install_swap.h"
@@ -67,39 +68,54 @@ void clearLeftovers(const SwapPaths &paths)
     }
 }
 
-void install(const Options &options, const ArchiveLimits &limits, InstallLog &log)
+// Checks the archive and puts its tree together in `staging`, laid over what `current` holds.
+// The number of entries installed; `staging` is removed on any failure.
+std::size_t stage(const Options &options, const ArchiveLimits &limits, const fs::path &current,
+                  const fs::path &staging)
+{
+    verifyArchive(options);
+    reached("verified");
+    Archive archive(options.archive);
+    const std::vector<ArchiveEntry> entries = archive.check(limits);
+    reached("checked");
+    try {
+        makeFolder(staging);
+        bool first = true;
+        archive.unpack(entries, staging, limits, [&first] {
+            if (first) {
+                first = false;
+                reached("unpacking");
+            }
+        });
+        reached("unpacked");
+#ifdef _WIN32
+        checkSigners(options.program, staging);
+        reached("signers");
+#endif
+        carryOver(current, staging);
+        reached("carried-over");
+    } catch (...) {
+        removeTree(staging);
+        throw;
+    }
+    return entries.size();
+}
+
+void finished(const Options &options, std::size_t entries, const fs::path &installed,
+              InstallLog &log)
+{
+    reached("swapped");
+    log.line("installed " + std::to_string(entries) + " entries into " + display(installed));
+    std::error_code ignored;
+    fs::remove(options.archive, ignored); // installed: a later download starts afresh
+}
+
+// One folder swapped in place of another (Linux, and an install without the versioned layout).
+void installFolder(const Options &options, const ArchiveLimits &limits, InstallLog &log)
 {
     const SwapPaths paths = swapPaths(options.installFolder);
     clearLeftovers(paths);
-    verifyArchive(options);
-    reached("verified");
-
-    std::vector<ArchiveEntry> entries;
-    {
-        Archive archive(options.archive);
-        entries = archive.check(limits);
-        reached("checked");
-        try {
-            makeFolder(paths.staging);
-            bool first = true;
-            archive.unpack(entries, paths.staging, limits, [&first] {
-                if (first) {
-                    first = false;
-                    reached("unpacking");
-                }
-            });
-            reached("unpacked");
-#ifdef _WIN32
-            checkSigners(options.program, paths.staging);
-            reached("signers");
-#endif
-            carryOver(paths.install, paths.staging);
-            reached("carried-over");
-        } catch (...) {
-            removeTree(paths.staging);
-            throw;
-        }
-    }
+    const std::size_t entries = stage(options, limits, paths.install, paths.staging);
     try {
         swapIn(paths, exchangeAllowed(), [](SwapStep step) {
             static constexpr const char *names[] = {"exchanged", "journal", "moved-aside",
@@ -110,11 +126,43 @@ void install(const Options &options, const ArchiveLimits &limits, InstallLog &lo
         removeTree(paths.staging);
         throw;
     }
-    reached("swapped");
-    log.line("installed " + std::to_string(entries.size()) + " entries into " +
-             display(paths.install));
-    std::error_code ignored;
-    fs::remove(options.archive, ignored); // installed: a later download starts afresh
+    finished(options, entries, paths.install, log);
+}
+
+// The versioned layout: the new tree gets a folder of its own beside the current one, and
+// replacing the pointer file switches to it in one step. Folders the pointer does not name are
+// a killed run's or an old install still in use: removed now, or by the next install.
+void installVersion(const Options &options, const ArchiveLimits &limits, InstallLog &log)
+{
+    const fs::path root = options.installFolder.lexically_normal();
+    const std::optional<fs::path> current = currentFolder(root);
+    if (!current) {
+        fail("the install folder " + display(root) + " names no install");
+    }
+    // Listed first, removed after: a folder is not changed while it is being read.
+    std::vector<fs::path> leftovers;
+    std::error_code error;
+    for (const fs::directory_entry &entry : fs::directory_iterator(root, error)) {
+        if (versionNumber(display(entry.path().filename())) && entry.path() != *current) {
+            leftovers.push_back(entry.path());
+        }
+    }
+    for (const fs::path &leftover : leftovers) {
+        removeTree(leftover);
+    }
+    const fs::path staging = root / nextVersionName(root);
+    const std::size_t entries = stage(options, limits, *current, staging);
+    try {
+        pointTo(root, display(staging.filename()), [] { reached("pointer-written"); });
+    } catch (...) {
+        removeTree(staging);
+        throw;
+    }
+    reached("pointed");
+    if (!removeTree(*current)) {
+        log.line("cannot remove the old install " + display(*current) + " yet");
+    }
+    finished(options, entries, staging, log);
 }
 
 } // namespace
@@ -138,7 +186,11 @@ int runInstall(const Options &options, const ArchiveLimits &limits)
                 fail("a hub is running");
             }
             reached("locked");
-            install(options, limits, log);
+            if (isVersionedRoot(options.installFolder)) {
+                installVersion(options, limits, log);
+            } else {
+                installFolder(options, limits, log);
+            }
             installed = true;
         } catch (const std::exception &error) {
             log.line(error.what());
@@ -148,8 +200,12 @@ int runInstall(const Options &options, const ArchiveLimits &limits)
     if (installed) {
         log.succeeded();
     }
-    if (options.restart && !startDetached(options.program, downloads)) {
-        log.line("cannot start " + display(options.program) + ": " + lastError());
+    // In the versioned layout the launcher, named as the host, starts whichever folder is current.
+    const fs::path program = isVersionedRoot(options.installFolder)
+                                 ? options.installFolder / options.program.filename()
+                                 : options.program;
+    if (options.restart && !startDetached(program, downloads)) {
+        log.line("cannot start " + display(program) + ": " + lastError());
     }
     return installed ? 0 : 1;
 }

@@ -11,7 +11,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX="$build/wineprefix"
 
 windows_packages() {
-  local packages=(wine64 xvfb xauth imagemagick fonts-noto-core fonts-noto-color-emoji)
+  local packages=(wine64 xvfb xauth imagemagick fonts-noto-core fonts-noto-color-emoji osslsigncode)
   local missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -58,22 +58,27 @@ copy_dependencies() {
   done
 }
 
-# The install folder as it ships: the program, the app library in data/, the toolkit's DLLs and
-# plug-ins beside the program, and a qt.conf that pins the plug-ins to that folder.
+# The install folder as it ships, in the versioned layout an update swaps in one step: the
+# launcher solvane.exe, app.current naming app-1, and in app-1 the program, the installer, the
+# app library in data/, the toolkit's DLLs and plug-ins, and a qt.conf that pins the plug-ins to
+# that folder.
 windows_layout() {
   local plugins="$NUVORA_WINDOWS_PREFIX/plugins"
+  local app="$hub/app-1"
   rm -rf "$hub"
-  mkdir -p "$hub/data"
-  cp "$build/solvane.exe" "$hub/"
-  cp "$build/data/app.dll" "$hub/data/"
+  mkdir -p "$app/data"
+  cp "$build/launcher/solvane.exe" "$hub/"
+  printf 'app-1\n' >"$hub/app.current"
+  cp "$build/solvane.exe" "$build/hub-installer.exe" "$app/"
+  cp "$build/data/app.dll" "$app/data/"
   local kind
   for kind in platforms/qwindows.dll tls/qschannelbackend.dll styles/qwindowsvistastyle.dll \
     imageformats/qgif.dll imageformats/qico.dll imageformats/qjpeg.dll; do
-    mkdir -p "$hub/$(dirname "$kind")"
-    cp "$plugins/$kind" "$hub/$kind"
+    mkdir -p "$app/$(dirname "$kind")"
+    cp "$plugins/$kind" "$app/$kind"
   done
-  printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\n' >"$hub/qt.conf"
-  copy_dependencies "$hub" "$hub/solvane.exe" "$hub/data/app.dll" "$hub"/*/*.dll
+  printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\n' >"$app/qt.conf"
+  copy_dependencies "$app" "$app/solvane.exe" "$app/data/app.dll" "$app"/*/*.dll
 }
 
 # The Linux local platform server on 127.0.0.1:8787 (the debug preset's, which scripts/test

@@ -25,6 +25,7 @@ else()
     FAKE_APP_PATH="$<TARGET_FILE:test_host_fake_app>"
     LOCAL_PLATFORM_PATH="$<TARGET_FILE:local_platform>")
   add_dependencies(test_host_program solvane test_host_fake_app local_platform)
+  set_tests_properties(test_host_program PROPERTIES RESOURCE_LOCK local_platform_port)
 endif()
 
 # One hub per user: the lock and socket, and the real program's second start.

@@ -1,4 +1,5 @@
 #include "admin_console_fixture.h"
+#include "kit/focus_ring.h"
 #include "kit/palette.h"
 
 #include <QContextMenuEvent>
@@ -6,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QVBoxLayout>
 
 using namespace adminsample;
 
@@ -345,6 +347,39 @@ private slots:
         QCOMPARE(order, (QStringList{"a", "c", "b", "d"}));
         // No "Decided before" without decisions; an empty log says so.
         QVERIFY(texts(view.get(), {}).contains(QStringLiteral("Nothing written yet.")));
+    }
+
+    // The focus ring of a catalogue card shows on its left and right sides too, not only in
+    // the gaps above and below it.
+    void catalogueCardShowsItsWholeFocusRing()
+    {
+        focusring::install();
+        const QJsonArray services{service("a", "Business apps", "live", true),
+                                  service("b", "Business apps", "live", true)};
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(admin::chairmanView({{"services", services}, {"log", QJsonArray{}}}, {}));
+        window.resize(1000, 1400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QFrame *card = serviceCard(&window, "a");
+        QVERIFY(card);
+        card->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focusring::ringedWidget(), card);
+        const QImage image = window.grab().toImage();
+        const QColor ring = focusring::colorFor(card);
+        const auto ringAt = [&image, &ring](QPoint at) {
+            const QColor c = image.pixelColor(at);
+            return qAbs(c.red() - ring.red()) + qAbs(c.green() - ring.green()) +
+                       qAbs(c.blue() - ring.blue()) <
+                   90;
+        };
+        const QRect box(card->mapTo(&window, QPoint(0, 0)), card->size());
+        const int middle = box.center().y();
+        QVERIFY2(ringAt({box.left() - 1, middle}), "left side");
+        QVERIFY2(ringAt({box.right() + 1, middle}), "right side");
+        QVERIFY2(ringAt({box.center().x(), box.top() - 1}), "top side");
     }
 
     void pastDecisionsAndLog()

@@ -197,22 +197,46 @@ private slots:
         QVERIFY(!gita.on);
     }
 
+    // Each direction asks its own question and sends the status the switch was moved to.
+    void storeSwitchAsksAndFollowsTheData_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("suspend")
+            << "active"
+            << "Suspend this store?"
+            << "Gita — its shop and courses close for customers until you activate it again."
+            << "suspended";
+        QTest::newRow("activate") << "suspended"
+                                  << "Activate this store?"
+                                  << "Gita"
+                                  << "active";
+    }
     void storeSwitchAsksAndFollowsTheData()
     {
-        m_server->on(
-            kStores,
-            Answer::json(
-                "{\"stores\":[{\"slug\":\"s/1\",\"name\":\"Gita\",\"status\":\"active\"}]}"));
+        QFETCH(QString, status);
+        QFETCH(QString, question);
+        QFETCH(QString, body);
+        QFETCH(QString, sent);
+        m_server->on(kStores, Answer::json(QStringLiteral("{\"stores\":[{\"slug\":\"s/1\","
+                                                          "\"name\":\"Gita\",\"status\":\"%1\"}]}")
+                                               .arg(status)
+                                               .toUtf8()));
         m_server->setFallback([](const ScriptedServer::Request &) { return Answer::json("{}"); });
         Loaded loaded(QStringLiteral("/stores"), &admin::storesView);
         loaded.show();
         QTRY_COMPARE(loaded.loader()->shownStatus(), PageStatus::Ready);
         auto *rows = loaded.findChild<admin::RowList *>(QStringLiteral("admin-store-list"));
+        const bool wasOn = rows->look(0).on;
+        QCOMPARE(wasOn, status == "active");
         dialogs::answerNextForTest(dialogs::Answer::yes());
         QTest::keyClick(rows, Qt::Key_Space);
-        QVERIFY(rows->look(0).on); // it moves only with the data
+        QCOMPARE(rows->look(0).on, wasOn); // it moves only with the data
         QTRY_COMPARE(m_server->requestCount(kStores), 2);
-        QCOMPARE(dialogs::lastShownForTest().title, QStringLiteral("Suspend this store?"));
+        QCOMPARE(dialogs::lastShownForTest().title, question);
+        QCOMPARE(dialogs::lastShownForTest().body, body);
         bool posted = false;
         for (const ScriptedServer::Request &request : m_server->requests()) {
             if (request.method == "POST") {
@@ -220,7 +244,7 @@ private slots:
                 QCOMPARE(request.target, QByteArray("/api/v1/admin/stores/s%2F1"));
                 QCOMPARE(
                     QJsonDocument::fromJson(request.body).object().value(QStringLiteral("status")),
-                    QJsonValue(QStringLiteral("suspended")));
+                    QJsonValue(sent));
             }
         }
         QVERIFY(posted);

@@ -78,7 +78,10 @@ private slots:
             view->findChildren<QPushButton *>(QStringLiteral("admin-open-website"));
         QCOMPARE(buttons.size(), 2);
         buttons.at(0)->click();
-        QCOMPARE(m_app->links.opened.value(0), m_server->url(QStringLiteral("/outbox")));
+        buttons.at(1)->click();
+        QCOMPARE(m_app->links.opened,
+                 (QList<QUrl>{m_server->url(QStringLiteral("/outbox")),
+                              m_server->url(QStringLiteral("/help/tickets"))}));
     }
 
     // --- Vendor reviews ---

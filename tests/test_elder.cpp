@@ -569,6 +569,72 @@ private slots:
         QVERIFY(start->isEnabled() && !stop->isEnabled());
     }
 
+    // Nobody breathes with a circle they cannot see: another page over elder mode or the
+    // window minimised holds the phase and the movement where they are, and they go on from
+    // there.
+    void breathingWaitsWhileTheCircleIsNotSeen_data()
+    {
+        QTest::addColumn<bool>("minimise");
+        QTest::newRow("another page over elder mode") << false;
+        QTest::newRow("the window minimised") << true;
+    }
+    void breathingWaitsWhileTheCircleIsNotSeen()
+    {
+        QFETCH(bool, minimise);
+        Elder elder;
+        PageStack stack(new QWidget);
+        ElderScreen *screen = Elder::openIn(stack);
+        QVERIFY(QTest::qWaitForWindowExposed(&stack));
+        ElderBreathCircle *circle = screen->breathCard()->circle();
+        const QTimer &phase = screen->state().breathTimer();
+        child<QPushButton>(screen, "elder-breath-start")->click();
+        QVERIFY(phase.isActive());
+        QCOMPARE(circle->animation().state(), QAbstractAnimation::Running);
+        QTRY_VERIFY(circle->animation().currentTime() >= 600);
+
+        if (minimise) {
+            stack.showMinimized();
+        } else {
+            stack.push(new QWidget);
+        }
+        QVERIFY(!phase.isActive());
+        QCOMPARE(circle->animation().state(), QAbstractAnimation::Paused);
+        const int movedFor = circle->animation().currentTime();
+        QTest::qWait(50);
+        QCOMPARE(circle->animation().currentTime(), movedFor);
+
+        if (minimise) {
+            stack.showNormal();
+        } else {
+            stack.pop();
+        }
+        QCOMPARE(circle->animation().state(), QAbstractAnimation::Running);
+        QVERIFY(phase.isActive());
+        // What was left of the phase, not a whole phase again (a coarse timer may be 5 % late).
+        QVERIFY(phase.remainingTime() <= 4000 - movedFor + 200);
+        QCOMPARE(circle->label(), QStringLiteral("Breathe in"));
+    }
+
+    // Each whole-pixel size of the circle is drawn once and copied from then on; a move
+    // within a pixel draws nothing new.
+    void theCircleDrawsEachSizeOnce()
+    {
+        Elder elder;
+        auto screen = elder.open();
+        ElderBreathCircle *circle = screen->breathCard()->circle();
+        circle->grab();
+        const int first = circle->picturesMade();
+        QCOMPARE(first, 1);
+        for (const qreal diameter : {120.2, 120.4, 100.0, 119.6}) {
+            circle->setDiameter(diameter);
+            circle->grab();
+        }
+        QCOMPARE(circle->picturesMade(), first + 1);
+        circle->setLabel(QStringLiteral("Breathe in"));
+        circle->grab();
+        QCOMPARE(circle->picturesMade(), first + 2);
+    }
+
     void everyControlIsNamedAndLargeEnough()
     {
         Elder elder;

@@ -103,6 +103,32 @@ private slots:
         QVERIFY(!hub->details()->isVisible());
     }
 
+    // A good fetch shows whether or not it could be saved; only a failed save says so.
+    void fetchedTopicsShowWhenTheyCannotBeSaved_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("saved") << true << QString();
+        QTest::newRow("not saved")
+            << false << "Could not save the help on this device — showing what was just fetched.";
+    }
+    void fetchedTopicsShowWhenTheyCannotBeSaved()
+    {
+        QFETCH(bool, writable);
+        QFETCH(QString, line);
+        ShownPage shown(kTopics);
+        shown.app.prefs.failWrites = !writable;
+        QVERIFY(shown.loaded());
+        QCOMPARE(shownCardNames(*shown.page),
+                 QStringList({"help-one-false", "help-two-false", "help-three-false"}));
+        auto *offline = child<QLabel>(shown.page.get(), "kelto-help-offline");
+        QCOMPARE(offline->isVisible(), !line.isEmpty());
+        if (!line.isEmpty()) {
+            QCOMPARE(offline->text(), line);
+        }
+        QCOMPARE(shown.app.prefs.text("kelto.help.topics").has_value(), writable);
+    }
+
     void cardOpensWithTheKeyboardAndShowsItsLists()
     {
         ShownPage shown(kTopics);

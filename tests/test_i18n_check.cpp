@@ -184,7 +184,7 @@ private slots:
             << QList<Edit>{} << false
             << QStringList{"warning: unused catalogue entry \"Old text\" (1 languages)",
                            "warning: unused builtInTexts row \"Not shown any more\"",
-                           "8 texts checked", "i18n check passed"};
+                           "9 texts checked", "i18n check passed"};
         QTest::newRow("missing language")
             << QList<Edit>{{json, "\"Try again\": \"மீண்டும் முயலவும்\",", ""}} << true
             << QStringList{"FAIL \"Try again\" (t at app/page.cpp:23): no assets/i18n.json entry "
@@ -225,7 +225,12 @@ private slots:
                            "code any more"};
         QTest::newRow("key outside a section")
             << QList<Edit>{{keys, "[t]\n", ""}} << true
-            << QStringList{"FAIL assets/i18n_keys.txt:2: a key before the [t] or [rt] section"};
+            << QStringList{"FAIL assets/i18n_keys.txt:2: a key before the [t], [rt] or [server t] "
+                           "section"};
+        QTest::newRow("server text without a translation")
+            << QList<Edit>{{json, "\"Paid\": \"भुगतान हुआ\",", ""}} << true
+            << QStringList{"FAIL \"Paid\" (t at assets/i18n_keys.txt:8): no assets/i18n.json "
+                           "entry for hi"};
         QTest::newRow("lost placeholder")
             << QList<Edit>{{json, "\"%1 செயலிகள்\"", "\"செயலிகள்\""}} << true
             << QStringList{"FAIL \"%1 apps\" [ta] in assets/i18n.json: placeholders %1 became "};

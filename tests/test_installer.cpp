@@ -1,4 +1,6 @@
 #include "entry_names.h"
+#include "install_error.h"
+#include "install_layout.h"
 #include "install_repair.h"
 #include "sha256.h"
 #include "signer_check.h"
@@ -13,8 +15,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
+#ifdef Q_OS_WIN
+// clang-format off
+#include <windows.h>
+#include <wincrypt.h>
+// clang-format on
+#else
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 using test_zip::Entry;
 using Tree = QMap<QString, QByteArray>;
@@ -47,6 +58,85 @@ QList<Entry> newArchive()
             Entry::file("hub/data/app.so", "new app"), Entry::file("hub/data/added", "x")};
 }
 
+#ifdef Q_OS_WIN
+const QString kProgram = QStringLiteral("solvane.exe");
+// The installer's kill hook ends it with TerminateProcess, which Windows reports as an exit.
+constexpr int kKilled = 9;
+#else
+const QString kProgram = QStringLiteral("solvane");
+constexpr int kKilled = -1; // SIGKILL: a crash as QProcess sees it
+#endif
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The versioned layout's trees: the stand-in host reports its build from data/build.txt.
+Tree hostTree(const QByteArray &build)
+{
+    return {{kProgram, readAll(QStringLiteral(FAKE_HOST_PATH))},
+            {"data/build.txt", build},
+            {"data/old-only", "kept"}};
+}
+
+QList<Entry> hostArchive()
+{
+    Entry program = Entry::file("hub/" + kProgram.toUtf8(), readAll(FAKE_HOST_PATH));
+    program.mode = 0100755;
+    return {Entry::folder("hub/"), program, Entry::file("hub/data/build.txt", "new"),
+            Entry::file("hub/data/added", "x")};
+}
+
+Tree newHostTree()
+{
+    Tree tree = hostTree("new");
+    tree.insert("data/added", "x");
+    return tree;
+}
+
+#ifdef Q_OS_WIN
+// The signer fixture's test root in the user's root store while one test runs.
+class TrustedRoot
+{
+public:
+    explicit TrustedRoot(const QByteArray &der)
+    {
+        m_store =
+            CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_CURRENT_USER, L"Root");
+        if (m_store) {
+            CertAddEncodedCertificateToStore(
+                m_store, X509_ASN_ENCODING, reinterpret_cast<const BYTE *>(der.constData()),
+                DWORD(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &m_certificate);
+        }
+    }
+    ~TrustedRoot()
+    {
+        if (m_certificate) {
+            CertDeleteCertificateFromStore(m_certificate); // frees it too
+        }
+        if (m_store) {
+            CertCloseStore(m_store, 0);
+        }
+    }
+    TrustedRoot(const TrustedRoot &) = delete;
+    TrustedRoot &operator=(const TrustedRoot &) = delete;
+    bool added() const { return m_certificate != nullptr; }
+
+private:
+    HCERTSTORE m_store = nullptr;
+    PCCERT_CONTEXT m_certificate = nullptr;
+};
+
+bool underWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+#endif
+
 // A Unix mode's bits as QFile permissions (the owner's twice: "user" and "owner").
 int modeFlags(int mode)
 {
@@ -66,10 +156,10 @@ int modeFlags(int mode)
     return flags;
 }
 
-// Limits on the installer's own process, set between fork and exec.
+// Limits on the installer's own process, set between fork and exec (not on Windows).
 struct ChildLimits
 {
-    rlim_t fileSize = RLIM_INFINITY; // a full disk as the installer sees it
+    qint64 fileSize = -1; // a full disk as the installer sees it; -1: none
 };
 
 } // namespace
@@ -80,6 +170,7 @@ class TestInstaller : public QObject
 
     QTemporaryDir m_root;
     QString m_install;
+    QString m_program; // the hub's program, the installer's --program
     QString m_downloads;
     QString m_archive;
     QString m_log;
@@ -108,7 +199,7 @@ class TestInstaller : public QObject
     static qint64 endedPid()
     {
         QProcess process;
-        process.start(QStringLiteral("true"), {});
+        process.start(QStringLiteral(FAKE_HOST_PATH), {});
         process.waitForStarted();
         const qint64 pid = process.processId();
         process.waitForFinished();
@@ -123,7 +214,7 @@ class TestInstaller : public QObject
         QStringList args = {"--install-folder",
                             m_install,
                             "--program",
-                            m_install + "/solvane",
+                            m_program,
                             "--pid",
                             QString::number(endedPid()),
                             "--archive",
@@ -152,12 +243,18 @@ class TestInstaller : public QObject
             env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
         }
         process.setProcessEnvironment(env);
+#ifndef Q_OS_WIN
         process.setChildProcessModifier([limits] {
-            const rlimit size{limits.fileSize, limits.fileSize};
-            setrlimit(RLIMIT_FSIZE, &size);
+            if (limits.fileSize >= 0) {
+                const rlimit size{rlim_t(limits.fileSize), rlim_t(limits.fileSize)};
+                setrlimit(RLIMIT_FSIZE, &size);
+            }
             // A write past the limit fails with EFBIG, as on a full disk, instead of a signal.
             std::signal(SIGXFSZ, SIG_IGN);
         });
+#else
+        (void)limits;
+#endif
         process.start(QStringLiteral(HUB_INSTALLER_PATH), args);
         if (!process.waitForStarted() || !process.waitForFinished(60000)) {
             return -2;
@@ -170,6 +267,54 @@ class TestInstaller : public QObject
         QFile file(m_log);
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll());
+    }
+
+    // The versioned layout in place of the plain install folder: the launcher at the root and
+    // the stand-in host's install "old" in its first folder.
+    void makeVersioned()
+    {
+        QVERIFY(QDir(m_install).removeRecursively());
+        writeTree(m_install, {{kProgram, readAll(LAUNCHER_PATH)}, {"app.current", "app-1\n"}});
+        writeTree(m_install + "/app-1", hostTree("old"));
+        m_program = m_install + "/app-1/" + kProgram;
+        for (const QString &program : {m_install + u'/' + kProgram, m_program}) {
+            QVERIFY(QFile::setPermissions(program,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+    }
+
+    // The tree of the folder the pointer names; empty when it names none.
+    Tree currentTree() const
+    {
+        const auto folder = hub_installer::currentFolder(m_install.toStdString());
+        return folder ? treeOf(QString::fromStdString(folder->generic_string())) : Tree();
+    }
+
+    // Starts what the shortcut starts, from the downloads folder; the host's line.
+    QString launch(const QStringList &args)
+    {
+        QProcess process;
+        process.setWorkingDirectory(m_downloads);
+        process.start(m_install + u'/' + kProgram, args);
+        if (!process.waitForStarted() || !process.waitForFinished(60000)) {
+            return "did not run";
+        }
+        const QString line = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 7) {
+            return "ended with " + QString::number(process.exitCode()) + ": " + line +
+                   QString::fromUtf8(process.readAllStandardError());
+        }
+        return line;
+    }
+
+    // A finished versioned install keeps one folder and the pointer beside the launcher.
+    void verifyOneVersion() const
+    {
+        const QStringList entries =
+            QDir(m_install).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries.contains(kProgram));
+        QVERIFY(entries.contains("app.current"));
     }
 
     void verifyNoLeftovers() const
@@ -191,6 +336,7 @@ private slots:
         QDir(m_root.path()).removeRecursively();
         QVERIFY(QDir().mkpath(m_downloads));
         writeTree(m_install, kOld);
+        m_program = m_install + "/solvane";
     }
 
     void sha256Vectors_data()
@@ -312,6 +458,7 @@ private slots:
         verifyNoLeftovers();
         QVERIFY(!QFileInfo::exists(m_archive));
         QVERIFY(logText().contains("installed"));
+#ifndef Q_OS_WIN
         // Our modes only: nothing writable by group or others; executable as the archive said.
         QMap<QString, bool> executable;
         for (const Entry &entry : entries) {
@@ -331,6 +478,7 @@ private slots:
         }
         QCOMPARE(QFileInfo(m_install).permissions() & (QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
+#endif
     }
 
     // The update lays its tree over the install: what the archive does not mention stays,
@@ -362,9 +510,13 @@ private slots:
             expected.insert(oldPath, "from the old install");
         }
         QCOMPARE(treeOf(m_install), expected);
+#ifndef Q_OS_WIN
         if (kept) {
             QCOMPARE(int(QFileInfo(old).permissions() & modeFlags(0777)), modeFlags(keptMode));
         }
+#else
+        Q_UNUSED(keptMode);
+#endif
         verifyNoLeftovers();
     }
 
@@ -447,6 +599,9 @@ private slots:
 
     void fullTarget()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the full target is a per-process file-size limit, which Windows lacks");
+#endif
         Entry big = Entry::file("hub/data/big", QByteArray(256 << 10, 'b'));
         QList<Entry> entries = newArchive();
         entries << big;
@@ -459,6 +614,9 @@ private slots:
 
     void readOnlyTarget()
     {
+#ifdef Q_OS_WIN
+        QSKIP("a folder's read-only attribute does not stop new files on Windows");
+#else
         if (geteuid() == 0) {
             QSKIP("root writes into read-only folders");
         }
@@ -470,6 +628,7 @@ private slots:
         QCOMPARE(status, 1);
         QCOMPARE(treeOf(m_install), kOld);
         verifyNoLeftovers();
+#endif
     }
 
     // The log keeps every failure until an install works; that one replaces it.
@@ -485,33 +644,40 @@ private slots:
         QVERIFY(logText().contains("installed"));
     }
 
+    // With the restart the hub starts again in the downloads folder: the new build once
+    // installed, else the old one; in the versioned layout through the launcher.
     void restartsFromTheDownloadsFolder_data()
     {
+        QTest::addColumn<bool>("versioned");
         QTest::addColumn<bool>("good");
         QTest::addColumn<QString>("started");
-        QTest::newRow("installed: the new program") << true << "new";
-        QTest::newRow("failed: the old program") << false << "old";
+        QTest::newRow("installed: the new program") << false << true << "new";
+        QTest::newRow("failed: the old program") << false << false << "old";
+        QTest::newRow("versioned, installed: the new program") << true << true << "new";
+        QTest::newRow("versioned, failed: the old program") << true << false << "old";
     }
     void restartsFromTheDownloadsFolder()
     {
+        QFETCH(bool, versioned);
         QFETCH(bool, good);
         QFETCH(QString, started);
+        if (versioned) {
+            makeVersioned();
+        } else {
+            QVERIFY(QDir(m_install).removeRecursively());
+            writeTree(m_install, hostTree("old"));
+            m_program = m_install + u'/' + kProgram;
+            QVERIFY(QFile::setPermissions(m_program,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
         const QString marker = m_root.path() + "/started";
-        const auto program = [&marker](const char *which) {
-            const QByteArray path = marker.toUtf8();
-            return "#!/bin/sh\necho " + QByteArray(which) + " \"$(pwd)\" > '" + path +
-                   ".part' && mv '" + path + ".part' '" + path + "'\n";
-        };
-        writeTree(m_install, {{"solvane", program("old")}});
-        QFile::setPermissions(m_install + "/solvane", QFile::ReadOwner | QFile::ExeOwner);
-        Entry newProgram = Entry::file("hub/solvane", program("new"));
-        newProgram.mode = 0100755;
-        writeArchive(good ? test_zip::make({newProgram}) : QByteArray("broken"));
-        QCOMPARE(runInstaller(arguments(true)), good ? 0 : 1);
+        writeArchive(good ? test_zip::make(hostArchive()) : QByteArray("broken"));
+        QCOMPARE(runInstaller(arguments(true), {"FAKE_HOST_MARK=" + marker}), good ? 0 : 1);
         QTRY_VERIFY(QFileInfo::exists(marker));
-        QFile file(marker);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()).trimmed(), started + u' ' + m_downloads);
+        const QString line = QString::fromUtf8(readAll(marker));
+        QCOMPARE(line.section(u'|', 0, 0), started);
+        QCOMPARE(QFileInfo(line.section(u'|', 1, 1)).canonicalFilePath(),
+                 QFileInfo(m_downloads).canonicalFilePath());
     }
 
     void aRunningHubBlocksTheInstall()
@@ -528,6 +694,9 @@ private slots:
     // not take it as stale; once it is done, the hub starts.
     void holdsTheLockAHubTakes()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the installer stops itself with SIGSTOP here; Windows has no such stop");
+#else
         writeArchive(test_zip::make(newArchive()));
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -547,6 +716,7 @@ private slots:
         QVERIFY(process.waitForFinished());
         QCOMPARE(process.exitCode(), 0);
         QVERIFY(hub.tryLock(0));
+#endif
     }
 
     // Killed at any step, the installer leaves an install that starts: the old or the new
@@ -556,10 +726,12 @@ private slots:
     {
         QTest::addColumn<QString>("step");
         QTest::addColumn<bool>("exchange");
+#ifndef Q_OS_WIN // Windows cannot exchange two folders
         for (const char *step : {"locked", "verified", "checked", "unpacking", "unpacked",
                                  "carried-over", "exchanged", "swapped", "unlocked"}) {
             QTest::addRow("exchange, %s", step) << step << true;
         }
+#endif
         for (const char *step :
              {"unpacked", "journal", "moved-aside", "moved-in", "swapped", "unlocked"}) {
             QTest::addRow("two steps, %s", step) << step << false;
@@ -574,7 +746,7 @@ private slots:
         if (!exchange) {
             env << "HUB_INSTALLER_TEST_NO_EXCHANGE=1";
         }
-        QCOMPARE(runInstaller(arguments(), env), -1);
+        QCOMPARE(runInstaller(arguments(), env), kKilled);
         if (exchange) {
             const Tree now = treeOf(m_install);
             QVERIFY(now == kOld || now == kNew);
@@ -594,6 +766,169 @@ private slots:
         QCOMPARE(runInstaller(arguments()), 0);
         QCOMPARE(treeOf(m_install), kNew);
         verifyNoLeftovers();
+    }
+
+    // Every PE file of a new tree, whatever its name or folder, must be signed by the running
+    // program's signer, and every qt.conf must keep its paths inside the tree. The files come
+    // from tests/signed_files.sh (signed with osslsigncode under a test root made for the run).
+    void signerCheck_data()
+    {
+        QTest::addColumn<QString>("fixture"); // the fixture's file, or qt.conf text
+        QTest::addColumn<QString>("name");    // its name in the new tree
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("trusted"); // the test root is in the user's root store
+        QTest::newRow("signed by the same signer") << "signed-ours.exe"
+                                                   << "solvane.exe" << true << true;
+        QTest::newRow("a plug-in signed by the same signer")
+            << "signed-ours.exe"
+            << "platforms/qwindows.dll" << true << true;
+        QTest::newRow("unsigned") << "unsigned.exe"
+                                  << "solvane.exe" << false << true;
+        QTest::newRow("signed by another signer") << "signed-theirs.exe"
+                                                  << "data/app.dll" << false << true;
+        QTest::newRow("signed, then altered") << "altered.exe"
+                                              << "solvane.exe" << false << true;
+        QTest::newRow("unsigned code under a plug-in folder's other name")
+            << "unsigned.exe"
+            << "imageformats/readme.txt" << false << true;
+        QTest::newRow("qt.conf inside the tree") << "[Paths]\nPlugins = .\n"
+                                                 << "qt.conf" << true << true;
+        QTest::newRow("qt.conf leading out") << "[Paths]\nPlugins = C:/Users/Public\n"
+                                             << "qt.conf" << false << true;
+        // A signature under a root the system does not trust is no signature: the program
+        // counts as a developer's unsigned build, which takes an unsigned update.
+        QTest::newRow("the program's root not trusted") << "unsigned.exe"
+                                                        << "solvane.exe" << true << false;
+    }
+    void signerCheck()
+    {
+#ifndef Q_OS_WIN
+        QSKIP("Authenticode and WinVerifyTrust are Windows's");
+#else
+        QFETCH(QString, fixture);
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QFETCH(bool, trusted);
+        if (!trusted && underWine()) {
+            QSKIP("Wine's WinVerifyTrust accepts a signature whatever root it leads to");
+        }
+        const QString files = QStringLiteral(SIGNED_FILES_DIR);
+        QVERIFY2(QFileInfo::exists(files + "/root.der"), "run through ctest: its fixture signs");
+        std::optional<TrustedRoot> root;
+        if (trusted) {
+            root.emplace(readAll(files + "/root.der"));
+            QVERIFY(root->added());
+        }
+
+        const QString tree = m_root.path() + "/tree";
+        writeTree(tree, {{name, fixture.endsWith(".exe") ? readAll(files + u'/' + fixture)
+                                                         : fixture.toUtf8()}});
+        QString refusal;
+        try {
+            hub_installer::checkSigners((files + "/signed-ours.exe").toStdWString(),
+                                        tree.toStdWString());
+        } catch (const hub_installer::InstallError &error) {
+            refusal = QString::fromUtf8(error.what());
+        }
+        QVERIFY2(refusal.isEmpty() == accepted, qPrintable(refusal));
+#endif
+    }
+
+    // The hub hands the installer the root of the versioned layout, whether the launcher
+    // started it or it was started from its folder directly.
+    void installFolderOfTheRunningHost_data()
+    {
+        QTest::addColumn<bool>("versioned");
+        QTest::newRow("plain install folder") << false;
+        QTest::newRow("a folder of the versioned layout") << true;
+    }
+    void installFolderOfTheRunningHost()
+    {
+        QFETCH(bool, versioned);
+        if (versioned) {
+            makeVersioned();
+        }
+        const QString programFolder = QFileInfo(m_program).path();
+        QCOMPARE(QString::fromStdString(
+                     hub_installer::installFolderOf(programFolder.toStdString()).generic_string()),
+                 QDir::cleanPath(versioned ? m_install : programFolder));
+    }
+
+    // The versioned layout: the new build gets its own folder, the pointer names it, the old
+    // folder goes, and the launcher starts the new host with the arguments it was given.
+    void versionedInstall()
+    {
+        makeVersioned();
+        writeArchive(test_zip::make(hostArchive()));
+        QCOMPARE(runInstaller(arguments()), 0);
+        QCOMPARE(readAll(m_install + "/app.current"), QByteArray("app-2\n"));
+        QCOMPARE(currentTree(), newHostTree());
+        verifyOneVersion();
+        QVERIFY(!QFileInfo::exists(m_archive));
+        QCOMPARE(launch({"two words", "--x"}).section(u'|', 2), QString("two words|--x"));
+        QCOMPARE(launch({}).section(u'|', 0, 0), QString("new"));
+    }
+
+    // The launcher refuses a pointer that names anything but a versioned folder of its own.
+    void launcherRefusesABadPointer_data()
+    {
+        QTest::addColumn<QByteArray>("pointer");
+        QTest::newRow("a folder that is not there") << QByteArray("app-9\n");
+        QTest::newRow("a path out of the root") << QByteArray("../app-1\n");
+        QTest::newRow("not a versioned name") << QByteArray("data\n");
+    }
+    void launcherRefusesABadPointer()
+    {
+        QFETCH(QByteArray, pointer);
+        makeVersioned();
+        QFile file(m_install + "/app.current");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(pointer);
+        file.close();
+        QVERIFY(launch({}).startsWith("ended with 1: "));
+    }
+
+    // Killed at any step, the versioned install leaves what the shortcut starts in place:
+    // the launcher starts the old host or the new one, from a whole tree, never a mix, with
+    // no repair. The next install clears what the killed one left and works.
+    void versionedKillMatrix_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char *step :
+             {"locked", "verified", "checked", "unpacking", "unpacked",
+#ifdef Q_OS_WIN
+              "signers",
+#endif
+              "carried-over", "pointer-written", "pointed", "swapped", "unlocked"}) {
+            QTest::newRow(step) << QString(step);
+        }
+    }
+    void versionedKillMatrix()
+    {
+        QFETCH(QString, step);
+        makeVersioned();
+        writeArchive(test_zip::make(hostArchive()));
+        QCOMPARE(runInstaller(arguments(), {"HUB_INSTALLER_TEST_KILL_AFTER=" + step}), kKilled);
+
+        const QString started = launch({}).section(u'|', 0, 0);
+        QVERIFY2(started == "old" || started == "new", qPrintable(started));
+        QCOMPARE(currentTree(), started == "old" ? hostTree("old") : newHostTree());
+
+        QLockFile hub(m_lock);
+        QVERIFY(hub.tryLock(0));
+        hub.unlock();
+        if (!QFileInfo::exists(m_archive)) {
+            QCOMPARE(started, QString("new")); // it got as far as removing the archive
+            writeArchive(test_zip::make(hostArchive()));
+        }
+        // The next hub runs from the folder the pointer names.
+        m_program = QString::fromStdString(
+                        hub_installer::currentFolder(m_install.toStdString())->generic_string()) +
+                    u'/' + kProgram;
+        QCOMPARE(runInstaller(arguments()), 0);
+        QCOMPARE(currentTree(), newHostTree());
+        verifyOneVersion();
+        QCOMPARE(launch({}).section(u'|', 0, 0), QString("new"));
     }
 };
 

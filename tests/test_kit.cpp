@@ -9,6 +9,7 @@
 #include "kit/expandable_block.h"
 #include "kit/form_kit.h"
 #include "kit/hud_button.h"
+#include "kit/hud_paint.h"
 #include "kit/json_table_model.h"
 #include "kit/labels.h"
 #include "kit/loader_view.h"
@@ -28,8 +29,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStyleHints>
 #include <QTableView>
 #include <QTest>
@@ -304,6 +307,94 @@ private slots:
         QCOMPARE(view.shownStatus(), PageStatus::Loading);
         state.gate.open();
         QTRY_COMPARE(view.shownStatus(), PageStatus::Ready);
+    }
+
+    // A spinning ring wakes nobody up while it cannot be seen: its page under another, its
+    // window hidden or minimised, also through the zoom view's proxy.
+    void ringTurnsOnlyWhileSeen_data()
+    {
+        QTest::addColumn<QString>("hiding");
+        QTest::addColumn<bool>("zoomed");
+        for (const bool zoomed : {false, true}) {
+            const char *where = zoomed ? ", inside the zoom view" : "";
+            for (const char *hiding : {"page under another", "window minimised", "ring hidden"}) {
+                QTest::addRow("%s%s", hiding, where) << QString::fromLatin1(hiding) << zoomed;
+            }
+        }
+    }
+    void ringTurnsOnlyWhileSeen()
+    {
+        QFETCH(QString, hiding);
+        QFETCH(bool, zoomed);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *pages = new QStackedWidget;
+        auto *page = new QWidget;
+        auto *ring = new ProgressRing(36, page);
+        auto *other = new QWidget;
+        pages->addWidget(page);
+        pages->addWidget(other);
+        KeltoZoomState zoomState;
+        column->addWidget(zoomed ? static_cast<QWidget *>(new KeltoZoom(zoomState, pages)) : pages);
+        QVERIFY(!ring->isSpinning());
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(ring->isSpinning());
+        const auto hide = [&](bool hidden) {
+            if (hiding == u"page under another") {
+                pages->setCurrentWidget(hidden ? other : page);
+            } else if (hiding == u"window minimised") {
+                hidden ? window.showMinimized() : window.showNormal();
+            } else {
+                ring->setVisible(!hidden);
+            }
+        };
+        hide(true);
+        QVERIFY(!ring->isSpinning());
+        hide(false);
+        QTRY_VERIFY(ring->isSpinning());
+    }
+
+    // A glow is the same all along each edge and the same on every side, at every
+    // magnification: its pieces meet without a seam and are drawn at their place.
+    void shadowIsEvenAlongItsEdges_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        QTest::newRow("normal size") << 1.0;
+        QTest::newRow("twice") << 2.0;
+        QTest::newRow("four times") << 4.0;
+    }
+    void shadowIsEvenAlongItsEdges()
+    {
+        QFETCH(qreal, scale);
+        const int side = 400;
+        QImage image(QSize(side, side) * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            paintShadow(painter, QRectF(50, 50, 300, 300), 16, HudShadow{QColor(0, 200, 255), 18});
+        }
+        const auto alphaAt = [&](qreal x, qreal y) {
+            return qAlpha(image.pixel(int(x * scale), int(y * scale)));
+        };
+        // Along the straight part of each edge (past the corners' reach), a few pixels outside
+        // the box; the far edges at the mirrored pixel.
+        const int near = int(44 * scale);
+        const int far = image.width() - 1 - near;
+        const int top = qAlpha(image.pixel(int(200 * scale), near));
+        QVERIFY(top > 20);
+        for (int along = int(100 * scale); along <= int(300 * scale); ++along) {
+            const QString where = QString::number(along);
+            QVERIFY2(qAbs(qAlpha(image.pixel(along, near)) - top) <= 1, qPrintable(where));
+            QVERIFY2(qAbs(qAlpha(image.pixel(along, far)) - top) <= 1, qPrintable(where));
+            QVERIFY2(qAbs(qAlpha(image.pixel(near, along)) - top) <= 1, qPrintable(where));
+            QVERIFY2(qAbs(qAlpha(image.pixel(far, along)) - top) <= 1, qPrintable(where));
+        }
+        // Inside, the glow is full; far out, nothing.
+        QVERIFY(alphaAt(200, 200) >= 250);
+        QCOMPARE(alphaAt(2, 2), 0);
     }
 
     void f5ReachesALoaderInsideTheZoomView()

@@ -748,6 +748,45 @@ private slots:
         QCOMPARE(body.value(QStringLiteral("key")).toString(), sent);
     }
 
+    // An action carries the day range on screen, and the reload after it keeps that range.
+    void actionSendsTheChosenDays_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::newRow("7") << 7;
+        QTest::newRow("30 (as opened)") << 30;
+        QTest::newRow("90") << 90;
+    }
+    void actionSendsTheChosenDays()
+    {
+        QFETCH(int, days);
+        storeToken(QStringLiteral("s-7"));
+        m_server->on(kMe, Answer::json(insights()));
+        m_server->on(kAct, Answer::json("{\"ok\":true}"));
+        MyselfScreen *screen = nullptr;
+        auto stack = openScreen(&screen);
+        QTRY_VERIFY(screen->list()->isVisible());
+        int reads = 1;
+        if (days != 30) {
+            QTest::mouseClick(
+                screen->findChild<QAbstractButton *>(QStringLiteral("myself-days-%1").arg(days)),
+                Qt::LeftButton);
+            ++reads;
+            QTRY_COMPARE(m_server->requestCount(kMe), reads);
+            QTRY_VERIFY(screen->list()->isVisible());
+        }
+        QTest::mouseClick(screen->findingBlocks().first()->findChild<QAbstractButton *>(
+                              QStringLiteral("myself-f-hide")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(m_server->requestCount(kAct), 1);
+        const QJsonObject body =
+            QJsonDocument::fromJson(m_server->requests(kAct).first().body).object();
+        QCOMPARE(body.value(QStringLiteral("days")).toInt(), days);
+        QCOMPARE(body.value(QStringLiteral("action")).toString(), QStringLiteral("hide"));
+        QTRY_COMPARE(m_server->requestCount(kMe), reads + 1);
+        QCOMPARE(m_server->requests(kMe).last().query.queryItemValue(QStringLiteral("days")),
+                 QString::number(days));
+    }
+
     void openGoesToThePlatformPage()
     {
         storeToken(QStringLiteral("s-7"));

@@ -393,11 +393,12 @@ private slots:
         QTest::mouseClick(cards.at(0), Qt::LeftButton);
         QTest::mouseClick(cards.at(2), Qt::LeftButton); // no url: nothing
         QCOMPARE(app.links.opened, QList<QUrl>{QUrl("https://one.example")});
-        // The row is as high as its cards; no scroll bar adds to it.
-        QCOMPARE(find<QScrollArea>(view, "kelto-place-cards-k")->height(), height);
+        // The cards keep the row's whole height: the inner scroll bar takes none of it (the
+        // row's own thin bar, when the row is wider than the item, has a line under them).
+        QCOMPARE(find<QScrollArea>(view, "kelto-place-cards-k")->viewport()->height(), height);
     }
 
-    void aWideCardRowScrollsUnderAThinBar()
+    void aWideCardRowScrollsAboveAThinBar()
     {
         AppFixture app;
         QByteArray cards;
@@ -413,8 +414,10 @@ private slots:
         auto *bar = find<QScrollBar>(view, "kelto-place-cards-bar");
         QVERIFY(bar);
         QTRY_VERIFY(bar->isVisible());
-        QCOMPARE(row->height(), 120);
-        QCOMPARE(bar->geometry().bottom(), row->height() - 1); // over the cards' lower edge
+        // The cards keep their height; the bar is under them, not over their lower edge.
+        QCOMPARE(row->viewport()->height(), 120);
+        QCOMPARE(bar->geometry().bottom(), row->height() - 1);
+        QVERIFY(bar->geometry().top() > row->viewport()->geometry().bottom());
         bar->setValue(bar->maximum());
         QCOMPARE(row->horizontalScrollBar()->value(), bar->maximum());
         QVERIFY(row->widget()->x() < 0);

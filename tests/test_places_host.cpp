@@ -1,5 +1,6 @@
 #include "app_fixture.h"
 #include "coro_test.h"
+#include "kit/notice_host.h"
 #include "kit/theme.h"
 #include "platform/lifecycle.h"
 #include "platform/picture_cache.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 using Answer = ScriptedServer::Answer;
 
@@ -205,6 +207,85 @@ private slots:
         QCOMPARE(bottom->verticalScrollBar()->maximum(), 0);
         rig.host->resize(800, 1000);
         QTRY_COMPARE(top->height(), 300);
+    }
+
+    // With an item of every type in both strips, the page keeps 60 % of the window at every
+    // size, both strips stay whole inside the window, and a notice sits above the foot strip.
+    void pageKeepsItsShareWithEveryType_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("640x480") << QSize(640, 480);
+        QTest::newRow("900x600") << QSize(900, 600);
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1280x720") << QSize(1280, 720);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+    void pageKeepsItsShareWithEveryType()
+    {
+        QFETCH(QSize, size);
+        AppFixture app;
+        ScriptedServer &server = app.serve();
+        server.on("/b.png", Answer::bytes(pngBytes(400, 110), "image/png"));
+        const QString picture = server.url("/b.png").toString();
+        const QJsonArray cards{QJsonObject{{"title", "One"}, {"icon", "☀"}, {"text", "Words"}},
+                               QJsonObject{{"title", "Two"}, {"img", picture}}};
+        const QJsonArray buttons{QJsonObject{{"label", "Shop"}, {"url", "https://a.example"}},
+                                 QJsonObject{{"label", "Help"}, {"kind", "ghost"}}};
+        QJsonArray items;
+        for (const QString pos : {"top", "bottom"}) {
+            items.append(QJsonObject{{"id", pos + "-count"},
+                                     {"pos", pos},
+                                     {"type", "countdown"},
+                                     {"title", "Diwali"},
+                                     {"until", "2099-01-01T10:00"},
+                                     {"label", "Shop"},
+                                     {"url", "https://a.example"}});
+            items.append(QJsonObject{{"id", pos + "-image"},
+                                     {"pos", pos},
+                                     {"type", "image"},
+                                     {"src", picture},
+                                     {"caption", "Lamps"}});
+            items.append(QJsonObject{{"id", pos + "-cards"},
+                                     {"pos", pos},
+                                     {"type", "cards"},
+                                     {"title", "New"},
+                                     {"items", cards}});
+            items.append(QJsonObject{
+                {"id", pos + "-buttons"}, {"pos", pos}, {"type", "buttons"}, {"items", buttons}});
+            items.append(QJsonObject{{"id", pos + "-quote"},
+                                     {"pos", pos},
+                                     {"type", "quote"},
+                                     {"text", "Act well"},
+                                     {"by", "A teacher"}});
+            items.append(QJsonObject{{"id", pos + "-video"},
+                                     {"pos", pos},
+                                     {"type", "video"},
+                                     {"title", "Watch"},
+                                     {"url", "https://a.example"}});
+            items.append(place(pos + "-plain", pos));
+        }
+        server.on(kPath, Answer::json(replyWith(items)));
+        KeltoPlacesHost host(page());
+        host.resize(size);
+        host.show();
+        QVERIFY(startAndWait());
+        QVERIFY(host.topStrip() && host.bottomStrip());
+        // Pictures arrive and the strips ask for more room; the share holds after them.
+        QTRY_VERIFY(host.topStrip()->verticalScrollBar()->maximum() > 0);
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents();
+
+        const QWidget *content = host.content();
+        QVERIFY2(content->height() >= std::ceil(size.height() * KeltoPlacesHost::kPageShare),
+                 qPrintable(QString("page %1 of %2").arg(content->height()).arg(size.height())));
+        QCOMPARE(host.topStrip()->geometry().top(), 0);
+        QCOMPARE(host.bottomStrip()->geometry().bottom(), size.height() - 1);
+        QCOMPARE(content->geometry().top(), host.topStrip()->geometry().bottom() + 1);
+        QCOMPARE(host.bottomStrip()->geometry().top(), content->geometry().bottom() + 1);
+
+        NoticeBar *notice = NoticeHost::of(&host)->show("Saved");
+        QVERIFY(notice->geometry().bottom() < host.bottomStrip()->geometry().top());
+        QVERIFY(notice->geometry().top() > host.topStrip()->geometry().bottom());
     }
 
     void stripGrowsWhenItsPictureArrives()

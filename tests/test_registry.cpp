@@ -286,6 +286,19 @@ private slots:
         QVERIFY(!coro_test::waitFor(refreshKeltoRegistry())); // and fails without an answer
     }
 
+    // The first load also starts the content sync: its manifest is asked for without a page
+    // asking.
+    void loadStartsTheContentSync()
+    {
+        AppFixture app;
+        ScriptedServer &server = app.serve();
+        server.on(kPath, ScriptedServer::Answer::json(kTwoApps));
+        const QString manifest = QStringLiteral("/static/app-content/hub/manifest.json");
+        server.on(manifest, ScriptedServer::Answer::json("{}"));
+        QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
+        QTRY_COMPARE(server.requestCount(manifest), 1);
+    }
+
     // A page that reads the apps again when the cached list arrives (the home screen does) joins
     // the load in progress instead of starting it again from inside it.
     void rereadOnCachedListJoinsTheLoad()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -170,6 +171,31 @@ private slots:
             QVERIFY2(metrics.inFont(glyph.at(0)), qPrintable(name));
         }
         QVERIFY(icons::glyph(QStringLiteral("no_such_icon")).isEmpty());
+    }
+
+    // Text in every Indian script of the languages, at several sizes and weights, is drawn
+    // without the font machinery complaining about a face that lacks the script.
+    void indianScriptsDrawWithoutFontWarnings()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &,
+                                      const QString &message) { warnings.append(message); });
+        QLabel label(QString::fromUtf8("Hindi हिन्दी · தமிழ் · বাংলা · తెలుగు · ગુજરાતી · ಕನ್ನಡ · "
+                                       "മലയാളം · ਪੰਜਾਬੀ · ଓଡ଼ିଆ · 😀"));
+        for (const int size : {12, 14, 18, 24}) {
+            for (const bool bold : {false, true}) {
+                QFont font = label.font();
+                font.setPixelSize(size);
+                font.setBold(bold);
+                label.setFont(font);
+                label.grab();
+            }
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(warnings.filter(QStringLiteral("OpenType")).isEmpty(),
+                 qPrintable(warnings.join(u'\n')));
     }
 
     void ampersandIsShownNotUnderlined()

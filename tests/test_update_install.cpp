@@ -4,6 +4,7 @@
 // real program starts from: the old one or the new one, never a mix.
 #include "app_fixture.h"
 #include "coro_test.h"
+#include "install_layout.h"
 #include "platform/lifecycle.h"
 #include "platform/module_state.h"
 #include "platform/platform_dirs.h"
@@ -22,8 +23,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <unistd.h>
+#endif
 
 using namespace test_files;
 using test_zip::Entry;
@@ -32,6 +35,18 @@ using Tree = QMap<QString, QByteArray>; // relative path → sha256 of the bytes
 namespace {
 
 constexpr qint64 kNewBuild = 491500;
+
+#ifdef Q_OS_WIN
+const QString kProgram = QStringLiteral("solvane.exe");
+const QString kInstaller = QStringLiteral("hub-installer.exe");
+// The offer is https only, and the scripted server's certificate does not load in Wine's
+// Schannel yet.
+constexpr const char *kNoHttpsUnderWine =
+    "the scripted https server does not serve under Wine's Schannel yet";
+#else
+const QString kProgram = QStringLiteral("solvane");
+const QString kInstaller = QStringLiteral("hub-installer");
+#endif
 
 QString sha256Of(const QByteArray &bytes)
 {
@@ -59,7 +74,7 @@ Tree treeOf(const QString &folder)
 qint64 endedPid()
 {
     QProcess process;
-    process.start(QStringLiteral("true"), {});
+    process.start(QStringLiteral(FAKE_HOST_PATH), {});
     process.waitForStarted();
     const qint64 pid = process.processId();
     process.waitForFinished();
@@ -103,7 +118,8 @@ class TestUpdateInstall : public QObject
     Q_OBJECT
 
     std::unique_ptr<AppFixture> m_app;
-    QString m_install;
+    QString m_install;        // the install folder, or the root of the versioned layout
+    QString m_folder;         // the folder the hub's program runs from
     QByteArray m_realProgram; // solvane as built, for the kill matrix's installs
 
     QString downloads() const { return services::dirs().temporary() + "/kelto_updates"; }
@@ -119,30 +135,38 @@ class TestUpdateInstall : public QObject
     // The installer ships beside the program.
     void placeInstaller()
     {
-        QVERIFY(writeFile(m_install + "/hub-installer", readFile(HUB_INSTALLER_PATH)));
-        QVERIFY(QFile::setPermissions(m_install + "/hub-installer",
+        QVERIFY(writeFile(m_folder + u'/' + kInstaller, readFile(HUB_INSTALLER_PATH)));
+        QVERIFY(QFile::setPermissions(m_folder + u'/' + kInstaller,
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
-    // An install whose program only leaves a mark (its current folder) when it is started.
-    void installScripted(const QByteArray &build)
+    // An install whose program (a stand-in) only reports its build and current folder, into
+    // the file FAKE_HOST_MARK names, when it is started. In the versioned layout it sits in
+    // "app-1" with the launcher at the root.
+    void installScripted(const QByteArray &build, bool versioned = false)
     {
-        const QByteArray program = "#!/bin/sh\npwd > \"$(dirname \"$0\")/started-" + build + "\"\n";
-        QVERIFY(writeFile(m_install + "/solvane", program));
-        QVERIFY(QFile::setPermissions(m_install + "/solvane",
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(writeFile(m_install + "/data/app.so", build + " library"));
-        QVERIFY(writeFile(m_install + "/keep.txt", "not in the update"));
+        if (versioned) {
+            m_folder = m_install + "/app-1";
+            QVERIFY(writeFile(m_install + u'/' + kProgram, readFile(LAUNCHER_PATH)));
+            QVERIFY(writeFile(m_install + "/app.current", "app-1\n"));
+            m_app->processes.filePath = m_folder + u'/' + kProgram;
+        }
+        QVERIFY(writeFile(m_folder + u'/' + kProgram, readFile(FAKE_HOST_PATH)));
+        for (const QString &program : {m_install + u'/' + kProgram, m_folder + u'/' + kProgram}) {
+            QVERIFY(QFile::setPermissions(program,
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QVERIFY(writeFile(m_folder + "/data/build.txt", build));
+        QVERIFY(writeFile(m_folder + "/keep.txt", "not in the update"));
         placeInstaller();
     }
 
     static QList<Entry> scriptedArchive()
     {
-        Entry program = Entry::file("hub-491500/solvane",
-                                    "#!/bin/sh\npwd > \"$(dirname \"$0\")/started-new\"\n");
+        Entry program = Entry::file("hub-491500/" + kProgram.toUtf8(), readFile(FAKE_HOST_PATH));
         program.mode = 0100755;
         return {Entry::folder("hub-491500/"), program, Entry::folder("hub-491500/data/"),
-                Entry::file("hub-491500/data/app.so", "new library")};
+                Entry::file("hub-491500/data/build.txt", "new")};
     }
 
     // The server offers `build` with `zip`, and the hub's background check downloads it; the
@@ -173,6 +197,38 @@ class TestUpdateInstall : public QObject
         started = m_app->processes.started.constFirst();
     }
 
+    // The folder installed into: the install folder, or the one the pointer names.
+    QString installed() const
+    {
+        const auto current = hub_installer::currentFolder(m_install.toStdString());
+        return current ? QString::fromStdString(current->generic_string()) : m_install;
+    }
+
+    // The new build is in place, over what the archive does not mention, and started
+    // (in the downloads folder) when `marker` is given, else not.
+    void verifyInstalled(bool versioned, const QString &marker)
+    {
+        const QString folder = installed();
+        QCOMPARE(folder, versioned ? m_install + "/app-2" : m_install);
+        QCOMPARE(readFile(folder + "/data/build.txt"), QByteArray("new"));
+        QCOMPARE(readFile(folder + "/keep.txt"), QByteArray("not in the update"));
+        QVERIFY(QFileInfo(folder + u'/' + kInstaller).isExecutable());
+        QVERIFY(!QFileInfo::exists(m_install + "/app-1"));
+        verifyNoLeftovers();
+        QVERIFY(!QFileInfo::exists(archivePath(kNewBuild)));
+        QVERIFY2(logText().contains(" installed "), qPrintable(logText()));
+        const QString started = m_app->root() + "/started";
+        if (marker.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(started));
+            return;
+        }
+        QTRY_VERIFY(QFileInfo::exists(marker));
+        const QString line = QString::fromUtf8(readFile(marker));
+        QCOMPARE(line.section(u'|', 0, 0), QString("new"));
+        QCOMPARE(QFileInfo(line.section(u'|', 1, 1)).canonicalFilePath(),
+                 QFileInfo(downloads()).canonicalFilePath());
+    }
+
     void verifyNoLeftovers()
     {
         for (const char *suffix : {".update", ".previous", ".swap"}) {
@@ -181,7 +237,12 @@ class TestUpdateInstall : public QObject
     }
 
 private slots:
-    void initTestCase() { m_realProgram = readFile(SOLVANE_PATH); }
+    void initTestCase()
+    {
+#ifndef Q_OS_WIN
+        m_realProgram = readFile(SOLVANE_PATH);
+#endif
+    }
 
     void init()
     {
@@ -189,13 +250,15 @@ private slots:
         lifecycle::resetForTest();
         kelto_update::resetForTest();
         m_install = m_app->root() + "/install";
-        m_app->processes.filePath = m_install + "/solvane";
+        m_folder = m_install;
+        m_app->processes.filePath = m_install + u'/' + kProgram;
         m_app->processes.pid = endedPid();
     }
 
     void cleanup()
     {
         qunsetenv("NUVORA_INSTANCE_LOCK");
+        qunsetenv("FAKE_HOST_MARK");
         lifecycle::resetForTest();
         kelto_update::resetForTest();
         m_app.reset();
@@ -212,8 +275,13 @@ private slots:
     }
     void fromOfferToInstalledFiles()
     {
+#ifdef Q_OS_WIN
+        QSKIP(kNoHttpsUnderWine);
+#endif
         QFETCH(bool, restartNow);
         installScripted("old");
+        const QString marker = m_app->root() + "/started";
+        qputenv("FAKE_HOST_MARK", QFile::encodeName(marker));
         const QByteArray zip = test_zip::make(scriptedArchive());
         QList<KeltoUpdateNotice> notices;
         checkAndDownload(zip, kNewBuild, &notices);
@@ -229,28 +297,44 @@ private slots:
             closeTheApp(started);
         }
         QCOMPARE(runStarted(started), 0);
+        verifyInstalled(false, restartNow ? marker : QString());
+    }
 
-        QCOMPARE(readFile(m_install + "/data/app.so"), QByteArray("new library"));
-        QVERIFY(readFile(m_install + "/solvane").contains("started-new"));
-        QCOMPARE(readFile(m_install + "/keep.txt"), QByteArray("not in the update"));
-        QVERIFY(QFileInfo(m_install + "/hub-installer").isExecutable());
-        verifyNoLeftovers();
-        QVERIFY(!QFileInfo::exists(archivePath(kNewBuild)));
-        QVERIFY2(logText().contains(" installed "), qPrintable(logText()));
-        if (restartNow) {
-            QTRY_VERIFY(QFileInfo::exists(m_install + "/started-new"));
-            QCOMPARE(readFile(m_install + "/started-new").trimmed(),
-                     QFileInfo(downloads()).canonicalFilePath().toUtf8());
-        } else {
-            QVERIFY(!QFileInfo::exists(m_install + "/started-new"));
-        }
-        QVERIFY(!QFileInfo::exists(m_install + "/started-old"));
+    // The hub's plan in either layout: in the versioned one the hub runs from its folder and
+    // the installer gets the root, the new build gets a folder of its own, and the launcher
+    // starts it when asked.
+    void theHubsPlanInstallsInEitherLayout_data()
+    {
+        QTest::addColumn<bool>("versioned");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("install folder") << false << false;
+        QTest::newRow("install folder, restart") << false << true;
+        QTest::newRow("versioned") << true << false;
+        QTest::newRow("versioned, restart") << true << true;
+    }
+    void theHubsPlanInstallsInEitherLayout()
+    {
+        QFETCH(bool, versioned);
+        QFETCH(bool, restart);
+        installScripted("old", versioned);
+        const QString marker = m_app->root() + "/started";
+        qputenv("FAKE_HOST_MARK", QFile::encodeName(marker));
+        const QByteArray zip = test_zip::make(scriptedArchive());
+        QVERIFY(QDir().mkpath(downloads()));
+        QVERIFY(writeFile(archivePath(kNewBuild), zip));
+        QVERIFY(coro_test::waitFor(kelto_update::applyWindows(
+            archivePath(kNewBuild), kNewBuild, restart, {sha256Of(zip), zip.size()})));
+        QCOMPARE(runStarted(m_app->processes.started.value(0)), 0);
+        verifyInstalled(versioned, restart ? marker : QString());
     }
 
     // A failed install leaves the old install whole, the archive for the next try and a line
     // in the log; the next start's clean-up of earlier downloads keeps that log.
     void aFailureIsLoggedAndTheLogSurvivesTheNextStart()
     {
+#ifdef Q_OS_WIN
+        QSKIP(kNoHttpsUnderWine);
+#endif
         installScripted("old");
         const Tree old = treeOf(m_install);
         QList<Entry> twoFolders = scriptedArchive();
@@ -295,6 +379,10 @@ private slots:
     }
     void killedInstallStillStarts()
     {
+#ifdef Q_OS_WIN
+        QSKIP("the real program's runner (tests/support/program_run) is not ported to Windows; "
+              "test_installer's kill matrices start the launcher and host there");
+#else
         QFETCH(QString, step);
         QFETCH(bool, exchange);
         QTemporaryDir home;
@@ -343,6 +431,7 @@ private slots:
         QVERIFY(run.finish());
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
+#endif
     }
 };
 

@@ -148,6 +148,37 @@ private slots:
         QCOMPARE(grid.heightForWidth(1000), 40 + 12 + 40);
     }
 
+    // A grid that spreads a short list fills the row with it, each cell at most twice the
+    // usual width; a list that fills a row is laid out as usual.
+    void shortListSpreadsOverTheRow_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("perRow");
+        QTest::newRow("three at 1240") << 3 << 1240 << 3;
+        QTest::newRow("two at 1240") << 2 << 1240 << 2;
+        QTest::newRow("one at 1240: no cell wider than twice the usual") << 1 << 1240 << 2;
+        QTest::newRow("one at 500") << 1 << 500 << 1;
+        QTest::newRow("five at 1240: full rows as usual") << 5 << 1240 << 4;
+        QTest::newRow("three at 700: as usual") << 3 << 700 << 3;
+    }
+    void shortListSpreadsOverTheRow()
+    {
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QFETCH(int, perRow);
+        const QList<QWidget *> children = cells(count);
+        ResponsiveGrid grid(children);
+        grid.gridLayout()->setSpreadsShortList(true);
+        layOut(grid, width);
+        const int cellWidth = (width - 12 * (perRow - 1)) / perRow;
+        QVERIFY2(qAbs(children.at(0)->width() - cellWidth) <= 1,
+                 qPrintable(QString::number(children.at(0)->width())));
+        if (count >= perRow) {
+            QCOMPARE(children.at(perRow - 1)->geometry().right(), width - 1);
+        }
+    }
+
     void rowsTakeTheTallestCell()
     {
         auto *tall = new QLabel(QStringLiteral("one\ntwo\nthree\nfour"));

@@ -1,6 +1,7 @@
 #include "kit/form_kit.h"
 
 #include "kit/labels.h"
+#include "kit/on_screen.h"
 #include "kit/progress_ring.h"
 #include "kit/theme.h"
 
@@ -35,6 +36,16 @@ BusyButton::BusyButton(const QString &text, hud::ButtonKind kind, const QString 
         m_angle = (m_angle + hud::kRingStep) % 360;
         update();
     });
+    m_screen = new OnScreenWatch(this, [this](bool) { spinWhileSeen(); });
+}
+
+void BusyButton::spinWhileSeen()
+{
+    if (m_busy && m_screen->onScreen()) {
+        m_timer->start();
+    } else {
+        m_timer->stop();
+    }
 }
 
 void BusyButton::setBusy(bool busy)
@@ -44,11 +55,7 @@ void BusyButton::setBusy(bool busy)
     }
     m_busy = busy;
     setDown(false);
-    if (busy) {
-        m_timer->start();
-    } else {
-        m_timer->stop();
-    }
+    spinWhileSeen();
     update();
 }
 

@@ -9,6 +9,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class OnScreenWatch;
 class QLineEdit;
 class QTimer;
 class QVBoxLayout;
@@ -30,9 +31,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The ring turns only while the button is busy and seen.
+    void spinWhileSeen();
+
     bool m_busy = false;
     int m_angle = 0;
     QTimer *m_timer;
+    OnScreenWatch *m_screen;
 };
 
 // A form: labelled field rows one under the other, an error line under them and a row of

@@ -55,17 +55,22 @@ void boxPass(std::vector<float> &src, std::vector<float> &dst, int w, int h, int
     src.swap(dst);
 }
 
-// A colourised, blurred rounded box of the smallest size that can be nine-sliced.
+// A colourised, blurred rounded box of the smallest size that can be nine-sliced, made at a
+// device scale: its corners are copied pixel for pixel, its one-pixel middle row and column
+// repeated along the edges and its middle pixel fills the inside, so nothing is ever scaled.
 struct ShadowTile
 {
     QImage image;
-    int corner = 0; // size of each corner slice
+    int corner = 0; // size of each corner slice, in the image's pixels
+    int reach = 0;  // how far the blur reaches beyond the shape, in the image's pixels
+    QImage top, bottom, left, right; // the edge strips, one pixel long
+    QColor middle;
 };
 
-ShadowTile makeTile(QColor color, qreal blur, qreal radius)
+ShadowTile makeTile(QColor color, qreal blur, qreal radius, qreal scale)
 {
-    const int reach = int(std::ceil(blur * 1.5)) + 1;
-    const int r = int(std::ceil(radius));
+    const int reach = int(std::ceil(blur * scale * 1.5)) + 1;
+    const int r = int(std::ceil(radius * scale));
     const int box = 2 * (r + reach) + 1;
     const int side = box + 2 * reach;
     QImage mask(side, side, QImage::Format_ARGB32_Premultiplied);
@@ -75,9 +80,9 @@ ShadowTile makeTile(QColor color, qreal blur, qreal radius)
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawRoundedRect(QRectF(reach, reach, box, box), radius, radius);
+        p.drawRoundedRect(QRectF(reach, reach, box, box), radius * scale, radius * scale);
     }
-    hud::blurAlpha(mask, blur / 2);
+    hud::blurAlpha(mask, blur * scale / 2);
     QImage tinted(side, side, QImage::Format_ARGB32_Premultiplied);
     tinted.fill(Qt::transparent);
     {
@@ -86,22 +91,53 @@ ShadowTile makeTile(QColor color, qreal blur, qreal radius)
         p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         p.drawImage(0, 0, mask);
     }
-    return {tinted, reach + r + reach};
+    ShadowTile tile;
+    tile.corner = reach + r + reach;
+    tile.reach = reach;
+    const int c = tile.corner;
+    tile.top = tinted.copy(c, 0, 1, c);
+    tile.bottom = tinted.copy(c, side - c, 1, c);
+    tile.left = tinted.copy(0, c, c, 1);
+    tile.right = tinted.copy(side - c, c, c, 1);
+    tile.middle = QColor::fromRgba(qUnpremultiply(tinted.pixel(c, c)));
+    tinted.setDevicePixelRatio(scale);
+    tile.image = tinted;
+    return tile;
 }
 
-ShadowTile tileFor(const QColor &color, qreal blur, qreal radius)
+// Tiles are made at quarter steps of magnification, so a zoom gesture makes a few, not one
+// per frame; in between, corners are copied without smoothing.
+qreal tileScale(const QPainter &painter)
+{
+    return qMax<qreal>(1, std::round(deviceScale(painter) * 4) / 4);
+}
+
+ShadowTile tileFor(const QColor &color, qreal blur, qreal radius, qreal scale)
 {
     static QCache<QString, ShadowTile> cache(64);
-    const QString key = QStringLiteral("%1/%2/%3")
+    const QString key = QStringLiteral("%1/%2/%3/%4")
                             .arg(color.rgba(), 0, 16)
                             .arg(qRound(blur * 10))
-                            .arg(qRound(radius * 10));
+                            .arg(qRound(radius * 10))
+                            .arg(qRound(scale * 4));
     if (ShadowTile *tile = cache.object(key)) {
         return *tile;
     }
-    ShadowTile tile = makeTile(color, blur, radius);
+    ShadowTile tile = makeTile(color, blur, radius, scale);
     cache.insert(key, new ShadowTile(tile));
     return tile;
+}
+
+// Repeats a one-pixel strip over `target`, pixel for pixel at the tile's scale.
+void fillWithStrip(QPainter &painter, const QRectF &target, const QImage &strip, qreal scale)
+{
+    if (target.isEmpty()) {
+        return;
+    }
+    QBrush brush(strip);
+    brush.setTransform(
+        QTransform::fromTranslate(target.left(), target.top()).scale(1 / scale, 1 / scale));
+    painter.fillRect(target, brush);
 }
 
 } // namespace
@@ -164,33 +200,38 @@ void paintShadow(QPainter &painter, const QRectF &box, qreal radius, const HudSh
         painter.restore();
         return;
     }
-    const ShadowTile tile = tileFor(shadow.color, shadow.blur, r);
-    const int reach = int(std::ceil(shadow.blur * 1.5)) + 1;
+    const qreal scale = tileScale(painter);
+    const ShadowTile tile = tileFor(shadow.color, shadow.blur, r, scale);
+    const qreal reach = tile.reach / scale;
     const QRectF out = shape.adjusted(-reach, -reach, reach, reach);
-    const qreal c = tile.corner;
-    // A box too small for the corner slices: scale the whole tile instead.
+    const qreal c = tile.corner / scale;
+    painter.save();
+    // A box too small for the corner slices (a small chip): scale the whole tile instead.
     if (out.width() < 2 * c || out.height() < 2 * c) {
-        painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(out, tile.image);
         painter.restore();
         return;
     }
     const qreal side = tile.image.width();
-    const qreal xs[] = {out.left(), out.left() + c, out.right() - c, out.right()};
-    const qreal ys[] = {out.top(), out.top() + c, out.bottom() - c, out.bottom()};
-    const qreal ss[] = {0, c, side - c, side};
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            const QRectF target(QPointF(xs[col], ys[row]), QPointF(xs[col + 1], ys[row + 1]));
-            const QRectF source(QPointF(ss[col], ss[row]), QPointF(ss[col + 1], ss[row + 1]));
-            if (target.isEmpty() || source.isEmpty()) {
-                continue;
-            }
-            painter.drawImage(target, tile.image, source);
-        }
+    const qreal sc = tile.corner;
+    painter.drawImage(out.topLeft(), tile.image, QRectF(0, 0, sc, sc));
+    painter.drawImage(QPointF(out.right() - c, out.top()), tile.image,
+                      QRectF(side - sc, 0, sc, sc));
+    painter.drawImage(QPointF(out.left(), out.bottom() - c), tile.image,
+                      QRectF(0, side - sc, sc, sc));
+    painter.drawImage(QPointF(out.right() - c, out.bottom() - c), tile.image,
+                      QRectF(side - sc, side - sc, sc, sc));
+    const qreal x0 = out.left() + c;
+    const qreal x1 = out.right() - c;
+    const qreal y0 = out.top() + c;
+    const qreal y1 = out.bottom() - c;
+    fillWithStrip(painter, QRectF(x0, out.top(), x1 - x0, c), tile.top, scale);
+    fillWithStrip(painter, QRectF(x0, y1, x1 - x0, c), tile.bottom, scale);
+    fillWithStrip(painter, QRectF(out.left(), y0, c, y1 - y0), tile.left, scale);
+    fillWithStrip(painter, QRectF(x1, y0, c, y1 - y0), tile.right, scale);
+    if (x1 > x0 && y1 > y0) {
+        painter.fillRect(QRectF(x0, y0, x1 - x0, y1 - y0), tile.middle);
     }
     painter.restore();
 }

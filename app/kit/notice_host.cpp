@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 int g_duration = 4000;
@@ -142,6 +143,12 @@ void NoticeHost::dismiss()
     }
 }
 
+void NoticeHost::setFloor(int pixels)
+{
+    m_floor = std::max(0, pixels);
+    reposition();
+}
+
 void NoticeHost::reposition()
 {
     if (!m_bar) {
@@ -150,8 +157,8 @@ void NoticeHost::reposition()
     const int width = qMin(kMaxWidth, m_window->width() - 2 * kMargin);
     const int height = m_bar->heightForWidth(width) > 0 ? m_bar->heightForWidth(width)
                                                         : m_bar->sizeHint().height();
-    m_bar->setGeometry((m_window->width() - width) / 2, m_window->height() - kMargin - height,
-                       width, height);
+    m_bar->setGeometry((m_window->width() - width) / 2,
+                       m_window->height() - m_floor - kMargin - height, width, height);
 }
 
 bool NoticeHost::eventFilter(QObject *watched, QEvent *event)

@@ -47,6 +47,8 @@ public:
                               std::function<void()> action);
     void dismiss();
     NoticeBar *current() const { return m_bar; }
+    // What covers the window's foot (a strip), in pixels: notices sit above it, not over it.
+    void setFloor(int pixels);
 
     // How long plain notices stay; tests shorten it.
     static int duration();
@@ -61,6 +63,7 @@ private:
     void reposition();
 
     QWidget *m_window;
+    int m_floor = 0;
     QPointer<NoticeBar> m_bar;
     QTimer *m_timer;
 };

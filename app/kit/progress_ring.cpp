@@ -1,5 +1,6 @@
 #include "kit/progress_ring.h"
 
+#include "kit/on_screen.h"
 #include "kit/palette.h"
 #include "platform/i18n.h"
 
@@ -34,6 +35,13 @@ ProgressRing::ProgressRing(int diameter, QWidget *parent)
         m_angle = (m_angle + hud::kRingStep) % 360;
         update();
     });
+    new OnScreenWatch(this, [this](bool onScreen) {
+        if (onScreen) {
+            m_timer->start();
+        } else {
+            m_timer->stop();
+        }
+    });
     retranslate();
 }
 
@@ -53,18 +61,6 @@ void ProgressRing::paintEvent(QPaintEvent *)
     const QRectF box((width() - m_diameter) / 2.0, (height() - m_diameter) / 2.0, m_diameter,
                      m_diameter);
     hud::paintRing(painter, box, m_angle, hud::palette().accent, m_diameter >= 24 ? 2.5 : 2.0);
-}
-
-void ProgressRing::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_timer->start();
-}
-
-void ProgressRing::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    m_timer->stop();
 }
 
 void ProgressRing::changeEvent(QEvent *event)

@@ -17,7 +17,7 @@ constexpr int kRingFrameMs = 33;
 } // namespace hud
 
 // The look's progress ring: an accent arc turning round a faint circle, while it is shown.
-// Its timer runs only while it is visible.
+// Its timer runs only while it is on the screen.
 class ProgressRing final : public QWidget
 {
     Q_OBJECT
@@ -32,8 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:

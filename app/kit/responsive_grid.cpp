@@ -19,6 +19,12 @@ void ResponsiveGridLayout::setColumnRule(ColumnRule rule)
     invalidate();
 }
 
+void ResponsiveGridLayout::setSpreadsShortList(bool spreads)
+{
+    m_spreads = spreads;
+    invalidate();
+}
+
 int ResponsiveGridLayout::heightForWidth(int width) const
 {
     const QMargins m = contentsMargins();
@@ -67,7 +73,10 @@ int ResponsiveGridLayout::arrange(const QRect &rect, bool apply) const
     }
     const int width = qMax(0, rect.width());
     const int gap = spacing();
-    const int columns = qMax(1, m_rule(width));
+    int columns = qMax(1, m_rule(width));
+    if (m_spreads && shown.size() < columns) {
+        columns = qMax(int(shown.size()), (columns + 1) / 2);
+    }
     const int free = qMax(0, width - (columns - 1) * gap);
     // Equal cells; the pixels that do not divide evenly go to the first columns.
     const auto cellX = [&](int column) {

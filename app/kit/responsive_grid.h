@@ -22,6 +22,9 @@ public:
     // between cells and rows is the layout's spacing.
     using ColumnRule = int (*)(int width);
     void setColumnRule(ColumnRule rule);
+    // A list shorter than a row shares the row's width instead of leaving its end empty, no
+    // cell wider than twice the usual cell.
+    void setSpreadsShortList(bool spreads);
 
     Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
     bool hasHeightForWidth() const override { return true; }
@@ -35,6 +38,7 @@ private:
     int arrange(const QRect &rect, bool apply) const;
 
     ColumnRule m_rule = &ResponsiveGridLayout::columnsFor;
+    bool m_spreads = false;
 };
 
 // A view holding its children in a ResponsiveGridLayout.

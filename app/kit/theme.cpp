@@ -391,13 +391,17 @@ QPalette makePalette(const HudPalette &p)
 
 QStringList hudFontFamilies()
 {
+#ifdef Q_OS_WIN
     // The emoji and Indian-script faces come right after the text face: a character the text
     // face lacks is then found at once instead of after a walk through every installed font.
-#ifdef Q_OS_WIN
     return {QStringLiteral("Segoe UI"), QStringLiteral("Segoe UI Emoji"),
             QStringLiteral("Nirmala UI")};
 #else
-    return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Color Emoji")};
+    // The generic name alone: fontconfig resolves it per script to a face that has the script
+    // (Noto Sans, Noto Sans Devanagari, ... and the colour emoji face). A named face listed
+    // here would be tried, and refused with a warning, for every Indian script, size and
+    // weight it lacks.
+    return {QStringLiteral("sans-serif")};
 #endif
 }
 

@@ -98,7 +98,7 @@ QList<KeltoHelpTopic> keltoHelpSaved()
     return keltoHelp::builtInTopics();
 }
 
-QCoro::Task<std::optional<QList<KeltoHelpTopic>>> keltoHelpRefresh()
+QCoro::Task<std::optional<KeltoHelpFetched>> keltoHelpRefresh()
 {
     fetch::Request request;
     request.url = QUrl(platformBaseUrl() + QStringLiteral("/api/v1/help/app/hub"));
@@ -117,10 +117,8 @@ QCoro::Task<std::optional<QList<KeltoHelpTopic>>> keltoHelpRefresh()
     for (const KeltoHelpTopic &topic : std::as_const(topics)) {
         saved.append(topic);
     }
-    if (!services::caches().setText(prefkeys::helpTopics, reply::compact(saved))) {
-        co_return std::nullopt;
-    }
-    co_return topics;
+    const bool stored = services::caches().setText(prefkeys::helpTopics, reply::compact(saved));
+    co_return KeltoHelpFetched{std::move(topics), stored};
 }
 
 namespace keltoHelp {

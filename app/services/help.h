@@ -14,9 +14,17 @@ using KeltoHelpTopic = QJsonObject;
 // nothing usable) is saved. Never empty.
 QList<KeltoHelpTopic> keltoHelpSaved();
 
+// The server's topics, and whether they could be saved on the device.
+struct KeltoHelpFetched
+{
+    QList<KeltoHelpTopic> topics;
+    bool saved = true;
+};
+
 // Fetches the server's topics and saves them. Nothing when the fetch failed in any way, or
-// gave no topics (the saved copy is then left as it was).
-QCoro::Task<std::optional<QList<KeltoHelpTopic>>> keltoHelpRefresh();
+// gave no topics (the saved copy is then left as it was); a good fetch that could not be
+// saved is still given, so the page shows it.
+QCoro::Task<std::optional<KeltoHelpFetched>> keltoHelpRefresh();
 
 namespace keltoHelp {
 

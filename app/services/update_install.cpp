@@ -1,5 +1,6 @@
 #include "services/update_install.h"
 
+#include "install_layout.h"
 #include "platform/atomic_file.h"
 #include "platform/processes.h"
 #include "platform/services.h"
@@ -24,14 +25,18 @@ InstallPlan installPlan(const QString &archive, bool restart, const ArchiveCheck
 {
     Processes &processes = services::processes();
     const QString program = processes.applicationFilePath();
-    // Both paths are absolute already (the running program, the downloads folder).
-    const QString installFolder = QFileInfo(program).path();
+    // Both paths are absolute already (the running program, the downloads folder). In the
+    // versioned layout the update replaces the whole root, not the host's own folder.
+    const QString installFolder = QString::fromStdU16String(
+        hub_installer::installFolderOf(QFileInfo(program).absoluteDir().filesystemAbsolutePath())
+            .generic_u16string());
     const QString folder = QFileInfo(archive).path();
     // The lock file the running hub holds; solvane names it for the app.
     const QString lock = qEnvironmentVariable("NUVORA_INSTANCE_LOCK");
 
     InstallPlan plan;
-    plan.installer = QDir::toNativeSeparators(installFolder + u'/' + installerFileName());
+    plan.installer =
+        QDir::toNativeSeparators(QFileInfo(program).path() + u'/' + installerFileName());
     // Not "hub-…": the clean-up of earlier downloads leaves it alone.
     plan.program =
         QDir::toNativeSeparators(folder + u'/' + installerFileName().replace(u'-', u'_'));

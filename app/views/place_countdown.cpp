@@ -1,5 +1,6 @@
 #include "views/place_countdown.h"
 
+#include "kit/on_screen.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 
@@ -22,6 +23,14 @@ Countdown::Countdown(QString until, QString after, const QColor &color, QWidget 
     setTextFormat(Qt::PlainText);
     m_timer.setInterval(kRedrawMs);
     connect(&m_timer, &QTimer::timeout, this, &Countdown::refresh);
+    new OnScreenWatch(this, [this](bool onScreen) {
+        if (onScreen) {
+            refresh();
+            m_timer.start();
+        } else {
+            m_timer.stop();
+        }
+    });
     refresh();
 }
 
@@ -60,17 +69,4 @@ QString Countdown::textAt(const QString &until, const QString &after, const QDat
 void Countdown::refresh()
 {
     setText(textAt(m_until, m_after, services::clock().now()));
-}
-
-void Countdown::showEvent(QShowEvent *event)
-{
-    refresh();
-    m_timer.start();
-    QLabel::showEvent(event);
-}
-
-void Countdown::hideEvent(QHideEvent *event)
-{
-    m_timer.stop();
-    QLabel::hideEvent(event);
 }

@@ -21,13 +21,9 @@ public:
     // The moment `until` names; invalid when it names none.
     static QDateTime target(const QString &until);
 
-    // Recomputes the text from the clock (the timer calls it while shown).
+    // Recomputes the text from the clock (the timer calls it while on the screen).
     void refresh();
     const QTimer &timer() const { return m_timer; }
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QString m_until;

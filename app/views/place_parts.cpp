@@ -201,8 +201,8 @@ void addButtons(QVBoxLayout *column, const KeltoPlace &item)
     column->addWidget(row);
 }
 
-// A row of cards exactly as high as its cards: it scrolls sideways with the wheel, the
-// keyboard (focus moves card by card) and a thin bar drawn over the cards' lower edge,
+// A row of cards as high as its cards and, when shown, its bar: it scrolls sideways with the wheel,
+// the keyboard (focus moves card by card) and a thin bar on a line of its own under the cards,
 // shown only when the row is wider than the item.
 //
 // Only the cards in view (and a few beyond) are made: a row may hold a hundred cards and a
@@ -232,10 +232,15 @@ public:
         // The cards take the focus; the row follows it.
         setFocusPolicy(Qt::NoFocus);
         QScrollBar *inner = horizontalScrollBar();
-        connect(inner, &QScrollBar::rangeChanged, m_bar, [this](int low, int high) {
+        connect(inner, &QScrollBar::rangeChanged, m_bar, [this, height](int low, int high) {
             m_bar->setRange(low, high);
             m_bar->setPageStep(horizontalScrollBar()->pageStep());
-            m_bar->setVisible(high > low);
+            // The bar gets a line of its own under the cards, which keep their full height.
+            const bool shown = high > low;
+            const int below = shown ? m_bar->sizeHint().height() + kBarGap : 0;
+            setViewportMargins(0, 0, 0, below);
+            setFixedHeight(height + below);
+            m_bar->setVisible(shown);
         });
         connect(inner, &QScrollBar::valueChanged, m_bar, &QScrollBar::setValue);
         connect(m_bar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
@@ -264,6 +269,8 @@ protected:
 private:
     // Cards beyond the view that are made ahead, so Tab always has a next card to go to.
     static constexpr int kAhead = 2;
+    // Between the cards' lower edge and the bar.
+    static constexpr int kBarGap = 4;
     static constexpr int kFirstCards = 12;
 
     QScrollBar *m_bar;

@@ -181,9 +181,9 @@ KeltoPlaceStrip::KeltoPlaceStrip(Edge edge, const QList<KeltoPlace> &items, QWid
     const auto make = [items = items.mid(0, count)](int index) {
         return new KeltoPlaceItem(items.at(index), true);
     };
-    // The strip grows with its items up to its share of the window: that much is in view.
+    // The strip grows with its items up to its cap: that much is in view.
     const auto viewLength = [this] {
-        return int((m_windowHeight > 0 ? m_windowHeight : kFirstWindowHeight) * kMaxShare);
+        return m_cap >= 0 ? m_cap : kFirstCap;
     };
     m_items = new LazyLine(this, column, count, make, 1, viewLength);
     m_items->fill();
@@ -241,9 +241,28 @@ bool KeltoPlaceStrip::event(QEvent *event)
 
 void KeltoPlaceStrip::fitTo(int windowHeight)
 {
-    m_windowHeight = windowHeight;
+    fitToCap(int(windowHeight * kMaxShare));
+}
+
+void KeltoPlaceStrip::fitToCap(int cap)
+{
+    m_cap = std::max(0, cap);
     m_items->fill();
     refit();
+}
+
+int KeltoPlaceStrip::wantedHeight() const
+{
+    QWidget *content = widget();
+    if (!content) {
+        return 0;
+    }
+    const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width)
+                                                    : content->sizeHint().height();
+    // The line on the page side is part of the strip's height.
+    const QMargins frame = contentsMargins();
+    return wanted + frame.top() + frame.bottom();
 }
 
 void KeltoPlaceStrip::refit()
@@ -252,15 +271,13 @@ void KeltoPlaceStrip::refit()
         return;
     }
     m_fitting = true;
-    QWidget *content = widget();
-    const int width = viewport()->width() > 0 ? viewport()->width() : content->sizeHint().width();
-    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width)
-                                                    : content->sizeHint().height();
-    // The line on the page side is part of the strip's height.
-    const QMargins frame = contentsMargins();
-    const int cap = int(m_windowHeight * kMaxShare);
-    setFixedHeight(std::max(0, std::min(wanted + frame.top() + frame.bottom(), cap)));
+    const int wanted = wantedHeight();
+    setFixedHeight(std::min(wanted, m_cap >= 0 ? m_cap : kFirstCap));
     m_fitting = false;
+    if (wanted != m_lastWanted) {
+        m_lastWanted = wanted;
+        emit wantedHeightChanged();
+    }
 }
 
 bool KeltoPlaceStrip::eventFilter(QObject *watched, QEvent *event)

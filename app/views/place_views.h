@@ -50,13 +50,14 @@ private:
 };
 
 // The top or bottom strip: a raised panel (elevation 2: a tinted surface and a soft shadow
-// falling on the page) of compact items, at most 30 % of the window high, scrolling beyond
-// that.
+// falling on the page) of compact items, as high as they are up to the cap its host gives it,
+// scrolling beyond that.
 class KeltoPlaceStrip final : public QScrollArea
 {
     Q_OBJECT
 public:
     enum class Edge { Top, Bottom };
+    // The most of the window's height one strip may take (its host may give it less).
     static constexpr qreal kMaxShare = 0.3;
     // A list is outside input: a strip shows this many items at most.
     static constexpr int kMaxItems = 50;
@@ -68,12 +69,21 @@ public:
 
     // Sizes the strip to its content, but no more than its share of the window's height.
     void fitTo(int windowHeight);
+    // Sizes the strip to its content, but no higher than `cap` pixels.
+    void fitToCap(int cap);
+    // The height that shows every item made so far, frame included.
+    int wantedHeight() const;
 
     Edge edge() const { return m_edge; }
     // How many items it shows (made as they come into view).
     int itemCount() const;
     // The shadow: a sibling just under the strip in the stacking order, over the page's edge.
     QWidget *shadow() const { return m_shadow; }
+
+signals:
+    // The content grew or shrank (a picture arrived, the width changed): the host shares the
+    // room again.
+    void wantedHeightChanged();
 
 protected:
     bool event(QEvent *event) override;
@@ -84,12 +94,13 @@ private:
     void refit();
     void placeShadow();
 
-    // Before the window says its height, a common one.
-    static constexpr int kFirstWindowHeight = 720;
+    // Before the host says the cap, a common window's share.
+    static constexpr int kFirstCap = int(720 * kMaxShare);
 
     Edge m_edge;
     LazyLine *m_items;
-    int m_windowHeight = 0;
+    int m_cap = -1; // none given yet
+    int m_lastWanted = -1;
     bool m_fitting = false;
     QPointer<QWidget> m_shadow;
 };

@@ -1,5 +1,6 @@
 #include "views/places_host.h"
 
+#include "kit/notice_host.h"
 #include "kit/tab_chain.h"
 #include "platform/lifecycle.h"
 #include "views/place_views.h"
@@ -7,6 +8,7 @@
 #include <QFocusEvent>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -102,6 +104,7 @@ void KeltoPlacesHost::replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<Kelto
     discard(strip);
     shown = items;
     if (items.isEmpty()) {
+        fitStrips();
         return;
     }
     strip = new KeltoPlaceStrip(top ? KeltoPlaceStrip::Edge::Top : KeltoPlaceStrip::Edge::Bottom,
@@ -111,7 +114,36 @@ void KeltoPlacesHost::replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<Kelto
     } else {
         m_column->addWidget(strip);
     }
-    strip->fitTo(height());
+    connect(strip, &KeltoPlaceStrip::wantedHeightChanged, this, &KeltoPlacesHost::fitStrips);
+    fitStrips();
+}
+
+void KeltoPlacesHost::fitStrips()
+{
+    // Each strip takes what it needs up to its own share of the window; when both need more
+    // than the room, neither is cut below half of it, and the one that needs less leaves the
+    // rest to the other.
+    const int room = height() - int(std::ceil(height() * kPageShare));
+    const int most = int(height() * KeltoPlaceStrip::kMaxShare);
+    const int topWants = m_top ? std::min(m_top->wantedHeight(), most) : 0;
+    const int bottomWants = m_bottom ? std::min(m_bottom->wantedHeight(), most) : 0;
+    const int topCap = std::min(topWants, std::max(room / 2, room - bottomWants));
+    const int bottomCap = std::min(bottomWants, room - topCap);
+    if (m_top) {
+        m_top->fitToCap(topCap);
+    }
+    if (m_bottom) {
+        m_bottom->fitToCap(bottomCap);
+    }
+    // Only in a window: a host not yet placed would get a notice host of its own.
+    NoticeHost *notices = isVisible() ? NoticeHost::of(this) : nullptr;
+    if (notices) {
+        const QWidget *window = hud::outerWindow(this);
+        const bool inWindow = window == this || window->isAncestorOf(this);
+        const int hostFoot = inWindow ? mapTo(window, QPoint(0, height())).y() : window->height();
+        const int bottomStrip = m_bottom ? m_bottom->maximumHeight() : 0;
+        notices->setFloor(window->height() - hostFoot + bottomStrip);
+    }
 }
 
 bool KeltoPlacesHost::focusNextPrevChild(bool next)
@@ -148,11 +180,7 @@ void KeltoPlacesHost::focusInEvent(QFocusEvent *event)
 void KeltoPlacesHost::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (KeltoPlaceStrip *strip : {m_top.data(), m_bottom.data()}) {
-        if (strip) {
-            strip->fitTo(height());
-        }
-    }
+    fitStrips();
     if (m_popup) {
         m_popup->setGeometry(rect());
     }

@@ -11,12 +11,15 @@ class QVBoxLayout;
 
 // Surrounds the app's content with the server's placements: a strip above it, a strip below
 // it, and one pop-up over the whole window at a time (the next one once it is closed). The
-// content stays in place while the placements come and go. Creating a host starts the
+// content stays in place while the placements come and go, and keeps at least kPageShare of
+// the height: the strips share the rest and scroll beyond it. Creating a host starts the
 // placement store.
 class KeltoPlacesHost final : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr qreal kPageShare = 0.6;
+
     explicit KeltoPlacesHost(QWidget *content, QWidget *parent = nullptr);
 
     QWidget *content() const { return m_content; }
@@ -35,6 +38,9 @@ protected:
 
 private:
     void rebuild();
+    // Gives each strip its share of the room the page leaves, and keeps notices above the
+    // bottom strip.
+    void fitStrips();
     // The Tab stops of the top strip, the content and the bottom strip, in reading order.
     QList<QWidget *> pageAndStripStops() const;
     void replaceStrip(QPointer<KeltoPlaceStrip> &strip, QList<KeltoPlace> &shown,

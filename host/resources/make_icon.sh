@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders hub_icon.mvg into the program icon (seven sizes) and the desktop-menu picture.
+# Renders hub_icon.mvg into the program icon (seven sizes) and the desktop-menu pictures (the
+# hicolor theme's sizes).
 # Run it after changing the drawing and commit what it writes.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,5 +16,9 @@ for size in "${sizes[@]}"; do
   frames+=("$work/hub_$size.png")
 done
 convert "${frames[@]}" -depth 8 solvane.ico
-cp "$work/hub_256.png" ../linux/solvane.png
+convert "$work/hub_1024.png" -filter Lanczos -resize 128x128 -depth 8 -define png:color-type=6 \
+  "$work/hub_128.png"
+for size in 256 128 64 48 32; do
+  cp "$work/hub_$size.png" "../linux/icons/solvane-$size.png"
+done
 identify solvane.ico

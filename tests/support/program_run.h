@@ -27,10 +27,11 @@ public:
     // Everything on standard error that is not a milestone.
     QStringList otherLines() const;
     QProcess &process() { return m_process; }
+    // Takes in what the program wrote so far: a long run must not fill its pipe.
+    void collect();
 
 private:
     bool hasLine(const QString &prefix) const;
-    void collect();
 
     QString m_home;
     QProcess m_process;

@@ -125,7 +125,8 @@ Catalog readCatalog(const QString &path, QStringList &errors)
 }
 
 // Keys built at run time, by the lookup that shows them: "[t]" and "[rt]" sections, one text a
-// line, "#" comments.
+// line, "#" comments. A "[server t]" section lists the server's texts that the app shows
+// through t: they need translations too, but no code holds them.
 void readListedKeys(const QString &path, QHash<QString, Uses> &uses, QStringList &errors,
                     QList<std::pair<QString, QString>> &listed)
 {
@@ -136,23 +137,28 @@ void readListedKeys(const QString &path, QHash<QString, Uses> &uses, QStringList
     const QStringList lines = QString::fromUtf8(*bytes).split(u'\n');
     const QString name = QLatin1String(kKeysFile);
     std::optional<Lookup> section;
+    bool fromServer = false;
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QString line = lines[n].trimmed();
         const QString where = name + u':' + QString::number(n + 1);
         if (line.isEmpty() || line.startsWith(u'#')) {
             continue;
         }
-        if (line == u"[t]" || line == u"[rt]") {
-            section = line == u"[t]" ? Lookup::Catalog : Lookup::BuiltIn;
+        if (line == u"[t]" || line == u"[rt]" || line == u"[server t]") {
+            section = line == u"[rt]" ? Lookup::BuiltIn : Lookup::Catalog;
+            fromServer = line == u"[server t]";
             continue;
         }
         if (!section) {
-            errors.append(where + QStringLiteral(": a key before the [t] or [rt] section"));
+            errors.append(where +
+                          QStringLiteral(": a key before the [t], [rt] or [server t] section"));
             continue;
         }
         Uses &use = uses[line];
         (*section == Lookup::Catalog ? use.catalog : use.builtIn).append(where);
-        listed.append({line, where});
+        if (!fromServer) {
+            listed.append({line, where});
+        }
     }
 }
 

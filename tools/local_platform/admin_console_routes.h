@@ -26,9 +26,14 @@ refused(const QString &error,
 using AdminGuard =
     std::function<std::optional<QHttpServerResponse>(const QHttpServerRequest &request)>;
 
+// What waits in the Messages tab, as the Overview counts it: "outbox_held", "tickets_open" and
+// "feedback_new", read from the lists the Messages tab shows.
+using WatchCounts = std::function<QJsonObject()>;
+
 // Messages, vendor reviews and activity of the owner's console, over one sample that the
-// review and vendor actions change (and write into the activity).
-void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard);
+// review and vendor actions change (and write into the activity). Gives the counts of what
+// waits there, for the Overview.
+WatchCounts addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard);
 
 // The App access tab's customers, grants, subscribers and course levels, over one sample that
 // giving and stopping grants change.

@@ -132,30 +132,34 @@ int countWhere(const QJsonArray &list, const QString &key, const QJsonValue &val
     return n;
 }
 
-QJsonObject overviewOf(const Platform &p)
+// The figures come from the lists the other tabs show, so the Overview agrees with them.
+QJsonObject overviewOf(const Platform &p, const WatchCounts &watchCounts)
 {
     int locked = countWhere(p.users, QStringLiteral("locked"), true);
+    int ordersToday = 0;
     double today = 0;
+    double week = 0; // the sample's orders all fall within the last 7 days
     for (const QJsonValue &order : p.orders) {
+        const double total = order.toObject().value(QStringLiteral("total")).toDouble();
+        week += total;
         if (order.toObject()
                 .value(QStringLiteral("at"))
                 .toString()
                 .startsWith(QLatin1String("2026-12-17"))) {
-            today += order.toObject().value(QStringLiteral("total")).toDouble();
+            ++ordersToday;
+            today += total;
         }
     }
+    QJsonObject waiting = watchCounts();
+    waiting.insert(QStringLiteral("pending_approval"), p.pending.size());
     return {
-        {QStringLiteral("sales"), QJsonObject{{QStringLiteral("orders_today"), 6},
+        {QStringLiteral("sales"), QJsonObject{{QStringLiteral("orders_today"), ordersToday},
                                               {QStringLiteral("amount_today"), today},
                                               {QStringLiteral("orders_7d"), p.orders.size()},
-                                              {QStringLiteral("amount_7d"), 18734.5},
+                                              {QStringLiteral("amount_7d"), week},
                                               {QStringLiteral("new_customers_7d"), 9},
                                               {QStringLiteral("enrolments_7d"), 4}}},
-        {QStringLiteral("waiting"),
-         QJsonObject{{QStringLiteral("pending_approval"), p.pending.size()},
-                     {QStringLiteral("outbox_held"), 2},
-                     {QStringLiteral("tickets_open"), 3},
-                     {QStringLiteral("feedback_new"), 1}}},
+        {QStringLiteral("waiting"), waiting},
         {QStringLiteral("people"), QJsonObject{{QStringLiteral("users"), p.users.size()},
                                                {QStringLiteral("new_7d"), 2},
                                                {QStringLiteral("locked"), locked}}},
@@ -217,16 +221,18 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
         }
         return std::nullopt;
     };
-    server.route(QStringLiteral("/api/v1/admin/overview"), QHttpServerRequest::Method::Get,
-                 [platform, guard](const QHttpServerRequest &request) {
-                     if (auto no = guard(request)) {
-                         return std::move(*no);
-                     }
-                     const QDateTime now = QDateTime::currentDateTimeUtc().toOffsetFromUtc(19800);
-                     return jsonReply({{QStringLiteral("as_of"),
-                                        now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
-                                       {QStringLiteral("overview"), overviewOf(*platform)}});
-                 });
+    const WatchCounts watchCounts = addAdminWatchRoutes(server, guard);
+    server.route(
+        QStringLiteral("/api/v1/admin/overview"), QHttpServerRequest::Method::Get,
+        [platform, guard, watchCounts](const QHttpServerRequest &request) {
+            if (auto no = guard(request)) {
+                return std::move(*no);
+            }
+            const QDateTime now = QDateTime::currentDateTimeUtc().toOffsetFromUtc(19800);
+            return jsonReply(
+                {{QStringLiteral("as_of"), now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+                 {QStringLiteral("overview"), overviewOf(*platform, watchCounts)}});
+        });
     server.route(QStringLiteral("/api/v1/admin/approvals"), QHttpServerRequest::Method::Get,
                  [platform, guard](const QHttpServerRequest &request) {
                      if (auto no = guard(request)) {
@@ -381,7 +387,6 @@ void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts)
             platform->coupons.replace(at, code);
             return jsonReply({});
         });
-    addAdminWatchRoutes(server, guard);
     addAdminAccessRoutes(server, guard);
     addAdminChairmanRoutes(server, guard);
 }

@@ -126,18 +126,21 @@ Watch sampleWatch()
     return w;
 }
 
-int pendingOf(const QJsonArray &reviews)
+// The sample's day, as the Overview's "today".
+const QString kToday = QStringLiteral("2026-12-17");
+
+int countOn(const QJsonArray &list, const QString &day)
 {
     int n = 0;
-    for (const QJsonValue &review : reviews) {
-        n += review.toObject().value(QStringLiteral("hidden")).toBool() ? 1 : 0;
+    for (const QJsonValue &entry : list) {
+        n += entry.toObject().value(QStringLiteral("at")).toString().startsWith(day) ? 1 : 0;
     }
     return n;
 }
 
 } // namespace
 
-void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard)
+WatchCounts addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard)
 {
     auto watch = std::make_shared<Watch>(sampleWatch());
     const auto log = [watch](const QString &action, const QString &what) {
@@ -158,7 +161,8 @@ void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard)
                      if (auto no = guard(request)) {
                          return std::move(*no);
                      }
-                     return jsonReply({{"pending", pendingOf(watch->reviews)},
+                     // Every listed review waits for a decision, hidden or not.
+                     return jsonReply({{"pending", watch->reviews.size()},
                                        {"reviews", watch->reviews},
                                        {"vendors", watch->vendors}});
                  });
@@ -226,4 +230,9 @@ void addAdminWatchRoutes(QHttpServer &server, const AdminGuard &guard)
             return jsonReply({{"activity", QJsonArray::fromVariantList(
                                                watch->activity.toVariantList().mid(0, limit))}});
         });
+    return [watch] {
+        return QJsonObject{{"outbox_held", watch->held.size()},
+                           {"tickets_open", watch->tickets.size()},
+                           {"feedback_new", countOn(watch->feedback, kToday)}};
+    };
 }

@@ -78,6 +78,12 @@ int main(int argc, char *argv[])
         QStringLiteral("Password of the plain user \"%1\".").arg(demo.userName),
         QStringLiteral("text"), demo.userPassword);
     parser.addOptions({ownerPasswordOption, ownerCodeOption, userPasswordOption});
+    const QCommandLineOption requestLogOption(
+        QStringLiteral("request-log"),
+        QStringLiteral("Append one JSON line per answered request (method, path, query and body "
+                       "with its secrets left out) to this file, for tests of the whole program."),
+        QStringLiteral("file"));
+    parser.addOption(requestLogOption);
     parser.process(app);
 
     bool portOk = false;
@@ -135,6 +141,12 @@ int main(int argc, char *argv[])
     addInsightsRoutes(server, accounts);
     addAdminRoutes(server, accounts);
     addStaticRoutes(server, sample);
+    if (parser.isSet(requestLogOption)) {
+        if (const QString error = addRequestLog(server, parser.value(requestLogOption));
+            !error.isEmpty()) {
+            return fail(error);
+        }
+    }
     server.setMissingHandler([](const QHttpServerRequest &, QHttpServerResponder &&responder) {
         writeNotFound(responder);
     });

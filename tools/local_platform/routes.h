@@ -47,3 +47,6 @@ void addInsightsRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts);
 void addAdminRoutes(QHttpServer &server, std::shared_ptr<Accounts> accounts);
 // Registered last: its patterns are the broadest below "/static/".
 void addStaticRoutes(QHttpServer &server, const Sample &sample);
+// Appends a JSON line per answered request to the file at `path`; an error text when it cannot
+// be opened.
+QString addRequestLog(QHttpServer &server, const QString &path);

@@ -52,6 +52,13 @@ QString makeArchive(const UpdateSettings &settings, Archive &archive)
                                     "%1.\n")
                          .arg(settings.build)
                          .toUtf8());
+        // A development build reads its number from this file: once installed, the hub is
+        // the build that was offered, and the offer is no longer newer than it.
+        QFile build(topPath + QStringLiteral("/development-build.txt"));
+        if (!build.open(QIODevice::WriteOnly) ||
+            build.write(QByteArray::number(settings.build) + '\n') < 0) {
+            return QStringLiteral("cannot write the sample update");
+        }
     } else if (!QDir(settings.from).exists() ||
                !QFile::link(QDir(settings.from).absolutePath(), topPath)) {
         return QStringLiteral("cannot use \"%1\" as the update's content").arg(settings.from);

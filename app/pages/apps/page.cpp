@@ -271,6 +271,8 @@ void KeltoAppsPage::renderSections()
         auto *grid = new ResponsiveGrid;
         grid->setObjectName(QStringLiteral("kelto-apps-grid-") + section.id);
         grid->gridLayout()->setSpacing(8);
+        // A section of two or three apps fills a wide page instead of leaving its end empty.
+        grid->gridLayout()->setSpreadsShortList(true);
         for (const KeltoApp &app : apps) {
             auto *tile = new KeltoAppTile(app, KeltoAppTile::Ending::OpensOutside,
                                           QStringLiteral("kelto-app-"));

@@ -29,6 +29,9 @@ namespace admin {
 
 namespace {
 
+// Room beside a card for its focus ring (the frame's margin and the ring's width).
+constexpr int kRingRoom = 4;
+
 QFrame *card(const QString &name, QVBoxLayout **column)
 {
     QFrame *box = hud::cardFrame(name);
@@ -48,12 +51,13 @@ QFrame *rowCard(const QString &name, QWidget *row)
     return box;
 }
 
-// Cards one under the other, a little apart, as one child of a section.
+// Cards one under the other, a little apart, as one child of a section. The focus ring is
+// drawn around a card, outside it: the edges leave it room.
 QList<QWidget *> spaced(const QList<QWidget *> &cards)
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(kRingRoom, kRingRoom, kRingRoom, kRingRoom);
     column->setSpacing(6);
     for (QWidget *card : cards) {
         column->addWidget(card);

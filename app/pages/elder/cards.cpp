@@ -5,6 +5,7 @@
 #include "kit/icons.h"
 #include "kit/kit_text.h"
 #include "kit/labels.h"
+#include "kit/on_screen.h"
 #include "kit/palette.h"
 #include "kit/theme.h"
 #include "platform/i18n.h"
@@ -190,6 +191,13 @@ ElderBreathCard::ElderBreathCard(ElderScreenState *state, QWidget *parent)
     column->addWidget(m_note);
     m_circle = new ElderBreathCircle;
     column->addWidget(m_circle);
+    // Nobody breathes with a circle they cannot see: the phase and the movement wait.
+    new OnScreenWatch(m_circle, [this](bool onScreen) {
+        m_circle->setPaused(!onScreen);
+        if (m_state) {
+            m_state->setBreathPaused(!onScreen);
+        }
+    });
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     m_start = hud::filledButton({});

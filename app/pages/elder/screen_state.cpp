@@ -414,6 +414,7 @@ void ElderScreenState::stopSpeaking()
 void ElderScreenState::startBreath()
 {
     m_breathTimer.stop();
+    m_breathLeftMs = -1;
     m_breathing = true;
     m_inhale = !m_inhale;
     emit changed();
@@ -433,9 +434,21 @@ void ElderScreenState::phaseEnded()
 void ElderScreenState::stopBreath()
 {
     m_breathTimer.stop();
+    m_breathLeftMs = -1;
     m_inhale = false;
     m_breathing = false;
     emit changed();
+}
+
+void ElderScreenState::setBreathPaused(bool paused)
+{
+    if (paused && m_breathTimer.isActive()) {
+        m_breathLeftMs = qMax(0, m_breathTimer.remainingTime());
+        m_breathTimer.stop();
+    } else if (!paused && m_breathing && m_breathLeftMs >= 0) {
+        m_breathTimer.start(m_breathLeftMs);
+        m_breathLeftMs = -1;
+    }
 }
 
 void ElderScreenState::startPhaseTimer()

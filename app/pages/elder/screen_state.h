@@ -87,6 +87,8 @@ public:
     // Breathing: in-breath and out-breath phases alternate until stopped.
     void startBreath();
     void stopBreath();
+    // Holds the phase where it is while nobody sees the circle, and goes on from there.
+    void setBreathPaused(bool paused);
     // The end of the current phase (the phase timer's timeout).
     void phaseEnded();
     bool breathing() const { return m_breathing; }
@@ -131,5 +133,6 @@ private:
     QTimer m_breathTimer;
     bool m_inhale = false;
     bool m_breathing = false;
-    quint64 m_reading = 0; // the reading allowed to go on; any other stops before its next text
+    int m_breathLeftMs = -1; // what was left of the phase when it was paused
+    quint64 m_reading = 0;   // the reading allowed to go on; any other stops before its next text
 };

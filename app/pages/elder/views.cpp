@@ -13,6 +13,10 @@ namespace {
 constexpr int kTileLabelPx = 18;
 constexpr int kTileEmojiPx = 40;
 constexpr int kLabelFlags = Qt::AlignCenter | Qt::TextWordWrap;
+// How far the circle's soft halo reaches beyond the disc.
+constexpr int kHaloReach = 10;
+// The circle's pictures: 12 MiB hold a whole breath's sizes at normal size.
+constexpr int kPictureBytes = 12 * 1024 * 1024;
 
 } // namespace
 
@@ -133,7 +137,7 @@ void ElderTile::paintEvent(QPaintEvent *)
 // ---- ElderBreathCircle
 
 ElderBreathCircle::ElderBreathCircle(QWidget *parent)
-    : QWidget(parent), m_animation(this, "diameter")
+    : QWidget(parent), m_animation(this, "diameter"), m_pictures(kPictureBytes)
 {
     setObjectName(QStringLiteral("elder-breath-circle"));
     QFont font = hudFont(HudText::BodyLarge);
@@ -147,7 +151,11 @@ ElderBreathCircle::ElderBreathCircle(QWidget *parent)
 void ElderBreathCircle::setDiameter(qreal diameter)
 {
     m_diameter = diameter;
-    update();
+    const int whole = qRound(diameter);
+    if (whole != m_shownDiameter) {
+        update(discRect(qMax(whole, m_shownDiameter)));
+        m_shownDiameter = whole;
+    }
 }
 
 void ElderBreathCircle::animateTo(int diameter, int ms)
@@ -157,10 +165,26 @@ void ElderBreathCircle::animateTo(int diameter, int ms)
     m_animation.setEndValue(qreal(diameter));
     m_animation.setDuration(ms);
     m_animation.start();
+    if (m_paused) {
+        m_animation.pause();
+    }
+}
+
+void ElderBreathCircle::setPaused(bool paused)
+{
+    m_paused = paused;
+    if (paused && m_animation.state() == QAbstractAnimation::Running) {
+        m_animation.pause();
+    } else if (!paused && m_animation.state() == QAbstractAnimation::Paused) {
+        m_animation.resume();
+    }
 }
 
 void ElderBreathCircle::setLabel(const QString &label)
 {
+    if (label == m_label) {
+        return;
+    }
     m_label = label;
     setAccessibleName(label);
     update();
@@ -176,26 +200,59 @@ QSize ElderBreathCircle::minimumSizeHint() const
     return sizeHint();
 }
 
+QRect ElderBreathCircle::discRect(int diameter) const
+{
+    // One pixel more on each side for the antialiased edge.
+    const int side = diameter + 2 * kHaloReach + 2;
+    return QRect((width() - side) / 2, (height() - side) / 2, side, side);
+}
+
+QPixmap ElderBreathCircle::picture(int diameter, qreal scale)
+{
+    const QColor orange = hud::strongFill(HudColor::Amber);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(diameter)
+                            .arg(qRound(scale * 100))
+                            .arg(orange.rgba(), 0, 16)
+                            .arg(font().key(), m_label);
+    if (const QPixmap *kept = m_pictures.object(key)) {
+        return *kept;
+    }
+    const QSizeF box = discRect(diameter).size();
+    QPixmap made((box * scale).toSize());
+    made.setDevicePixelRatio(scale);
+    made.fill(Qt::transparent);
+    {
+        QPainter painter(&made);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPointF centre(box.width() / 2, box.height() / 2);
+        const qreal radius = diameter / 2.0;
+        // A soft halo around the disc, then the disc.
+        QRadialGradient halo(centre, radius + kHaloReach);
+        halo.setColorAt(0.8, hud::alpha(orange, 0.35));
+        halo.setColorAt(1.0, hud::alpha(orange, 0.0));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(halo);
+        painter.drawEllipse(centre, radius + kHaloReach, radius + kHaloReach);
+        painter.setBrush(orange);
+        painter.drawEllipse(centre, radius, radius);
+        painter.setFont(labelFont());
+        painter.setPen(Qt::white);
+        const qreal room = labelRoom();
+        painter.drawText(QRectF(centre.x() - room / 2, centre.y() - room / 2, room, room),
+                         kLabelFlags, m_label);
+    }
+    ++m_picturesMade;
+    m_pictures.insert(key, new QPixmap(made),
+                      int(qMin<qint64>(made.width() * made.height() * 4, kPictureBytes)));
+    return made;
+}
+
 void ElderBreathCircle::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    const QColor orange = hud::strongFill(HudColor::Amber);
-    // A soft halo around the disc, then the disc.
-    QRadialGradient halo(centre, m_diameter / 2 + 10);
-    halo.setColorAt(0.8, hud::alpha(orange, 0.35));
-    halo.setColorAt(1.0, hud::alpha(orange, 0.0));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(halo);
-    painter.drawEllipse(centre, m_diameter / 2 + 10, m_diameter / 2 + 10);
-    painter.setBrush(orange);
-    painter.drawEllipse(centre, m_diameter / 2, m_diameter / 2);
-    painter.setFont(labelFont());
-    painter.setPen(Qt::white);
-    const qreal room = labelRoom();
-    painter.drawText(QRectF(centre.x() - room / 2, centre.y() - room / 2, room, room), kLabelFlags,
-                     m_label);
+    const int diameter = m_shownDiameter;
+    painter.drawPixmap(discRect(diameter).topLeft(), picture(diameter, deviceScale(painter)));
 }
 
 QSizeF ElderBreathCircle::labelSize(const QFont &font) const

@@ -3,6 +3,8 @@
 #include "kit/clickable_card.h"
 #include "pages/elder/screen_state.h"
 
+#include <QCache>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QStringList>
 #include <QWidget>
@@ -40,7 +42,9 @@ private:
 };
 
 // The breathing circle: an orange disc whose diameter moves smoothly to the phase's size,
-// carrying the phase's label in bold white.
+// carrying the phase's label in bold white. Each whole-pixel diameter is drawn once into a
+// picture and copied from then on; a frame repaints only the square the disc and its halo
+// cover, and only when the whole-pixel diameter changes.
 class ElderBreathCircle final : public QWidget
 {
     Q_OBJECT
@@ -53,6 +57,10 @@ public:
     // Moves to `diameter` over `ms`, eased in and out, from wherever it is now.
     void animateTo(int diameter, int ms);
     const QPropertyAnimation &animation() const { return m_animation; }
+    // Holds the movement where it is (nobody sees it) or lets it go on.
+    void setPaused(bool paused);
+    // Pictures made so far, for the tests: the same size and label never make a second one.
+    int picturesMade() const { return m_picturesMade; }
 
     void setLabel(const QString &label);
     QString label() const { return m_label; }
@@ -71,7 +79,17 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The square the disc of `diameter` and its halo cover, centred in the view.
+    QRect discRect(int diameter) const;
+    QPixmap picture(int diameter, qreal scale);
+
     qreal m_diameter = ElderScreenState::kExhaleSize;
+    int m_shownDiameter = ElderScreenState::kExhaleSize;
     QString m_label;
     QPropertyAnimation m_animation;
+    bool m_paused = false;
+    // Pictures by diameter, scale, label and font, capped in bytes: a whole breath of them at
+    // normal size fits, a magnified one keeps the most recent.
+    QCache<QString, QPixmap> m_pictures;
+    int m_picturesMade = 0;
 };

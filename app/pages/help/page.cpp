@@ -190,7 +190,8 @@ void KeltoHelpPage::render()
 {
     // Busy, the button shows its ring and ignores presses but keeps the keyboard's place.
     m_askButton->setBusy(m_state->busy());
-    m_offline->setVisible(m_state->offline());
+    m_offline->setText(offlineText());
+    m_offline->setVisible(m_state->offline() || m_state->notSaved());
     if (m_search->text() != m_state->query()) {
         m_search->setText(m_state->query());
     }
@@ -262,12 +263,21 @@ void KeltoHelpPage::renderTopics()
     m_listEnd->setVisible(more > 0 || (shown.isEmpty() && !m_state->query().trimmed().isEmpty()));
 }
 
+QString KeltoHelpPage::offlineText() const
+{
+    if (m_state->notSaved()) {
+        return rt(QStringLiteral("Could not save the help on this device — showing what was just "
+                                 "fetched."));
+    }
+    return rt(QStringLiteral("No internet — showing the help saved on this device."));
+}
+
 void KeltoHelpPage::retranslate()
 {
     m_askField->setPlaceholderText(rt(QStringLiteral("Ask a question about this app")));
     m_askField->setAccessibleName(m_askField->placeholderText());
     hud::setButtonText(m_askButton, rt(QStringLiteral("Ask")));
-    m_offline->setText(rt(QStringLiteral("No internet — showing the help saved on this device.")));
+    m_offline->setText(offlineText());
     m_search->setPlaceholderText(rt(QStringLiteral("Search help")));
     m_search->setAccessibleName(m_search->placeholderText());
     hud::setButtonText(m_contactButton,

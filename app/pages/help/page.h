@@ -78,6 +78,8 @@ private:
     void renderChats();
     void renderTopics();
     void retranslate();
+    // The line over the topics: no internet, or fetched but not saved.
+    QString offlineText() const;
     void ask();
     void jumpTo(const QString &id);
 

@@ -52,16 +52,17 @@ QCoro::Task<> KeltoHelpPageState::load()
     m_haystacks.clear();
     indexTopics();
     setReady();
-    const std::optional<QList<KeltoHelpTopic>> fresh = co_await keltoHelpRefresh();
+    const std::optional<KeltoHelpFetched> fresh = co_await keltoHelpRefresh();
     if (!self) {
         co_return;
     }
     if (fresh) {
-        m_topics = *fresh;
+        m_topics = fresh->topics;
         m_haystacks.clear();
         indexTopics();
     }
     m_offline = !fresh;
+    m_notSaved = fresh && !fresh->saved;
     emit changed();
 }
 

@@ -27,6 +27,8 @@ public:
 
     const QList<KeltoHelpTopic> &topics() const { return m_topics; }
     bool offline() const { return m_offline; }
+    // The fetched topics show, but could not be saved for the next visit.
+    bool notSaved() const { return m_notSaved; }
     QString query() const { return m_query; }
     std::optional<QString> focusId() const { return m_focusId; }
     const QList<KeltoHelpChat> &chats() const { return m_chats; }
@@ -59,6 +61,7 @@ private:
     mutable QStringList m_haystacks; // searchText of m_topics, in m_haystackLang
     mutable QString m_haystackLang;
     bool m_offline = false;
+    bool m_notSaved = false;
     QString m_query;
     std::optional<QString> m_focusId;
     QList<KeltoHelpChat> m_chats;
