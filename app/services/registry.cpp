@@ -102,7 +102,9 @@ QCoro::Task<> loadCached()
     if (!text) {
         co_return;
     }
-    CacheStore::Read read = [text] { return text; };
+    CacheStore::Read read = [text] {
+        return text;
+    };
     Parsed apps = co_await parseOnPool(std::move(read));
     applyParsed(std::move(apps));
 }
