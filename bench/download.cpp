@@ -8,6 +8,7 @@
 #include "platform/preferences.h"
 #include "platform/services.h"
 #include "scripted_server.h"
+#include "server_thread.h"
 #include "services/apps.h"
 #include "services/update_download.h"
 
@@ -27,43 +28,6 @@
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-
-// The server lives in its own thread, as a real one lives on another machine: its work does
-// not count against the app's event loop.
-class ServerThread final : public QThread
-{
-public:
-    explicit ServerThread(qint64 size) : m_size(size) {}
-
-    QUrl waitForUrl()
-    {
-        QMutexLocker lock(&m_mutex);
-        while (m_url.isEmpty()) {
-            m_ready.wait(&m_mutex);
-        }
-        return m_url;
-    }
-
-protected:
-    void run() override
-    {
-        ScriptedServer server;
-        server.listen(true);
-        server.on(QStringLiteral("/dl/hub-bench.zip"), ScriptedServer::Answer::pattern(m_size));
-        {
-            QMutexLocker lock(&m_mutex);
-            m_url = server.url(QStringLiteral("/dl/hub-bench.zip"));
-            m_ready.wakeAll();
-        }
-        exec();
-    }
-
-private:
-    qint64 m_size;
-    QMutex m_mutex;
-    QWaitCondition m_ready;
-    QUrl m_url;
-};
 
 // Resident memory in KiB from /proc/self/status ("VmRSS" now, "VmHWM" at its peak).
 qint64 statusKiB(const char *field)
@@ -117,9 +81,11 @@ struct Result
 
 Result measure(qint64 size, const QString &folder)
 {
-    ServerThread server(size);
+    ServerThread server([size](ScriptedServer &scripted) {
+        scripted.on(QStringLiteral("/dl/hub-bench.zip"), ScriptedServer::Answer::pattern(size));
+    });
     server.start();
-    const QUrl url = server.waitForUrl();
+    const QUrl url = server.waitForUrl().resolved(QUrl(QStringLiteral("dl/hub-bench.zip")));
 
     services::setDirs(std::make_unique<FixedDirs>(folder));
     KeltoUpdate offer;

@@ -1,4 +1,5 @@
 // Applying a large registry: parse, build every app, replace the catalogue.
+#include "sample_data.h"
 #include "services/apps.h"
 #include "services/registry.h"
 
@@ -14,26 +15,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const int appCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5000;
-    static const char *sections[] = {"general", "social", "business", "occult", "vaastu"};
-
-    QJsonArray apps;
-    for (int i = 0; i < appCount; ++i) {
-        const QString id = QStringLiteral("app%1").arg(i);
-        apps.append(QJsonObject{
-            {"id", id},
-            {"name", "NUVORA " + id},
-            {"emoji", "🧭"},
-            {"scheme", "kelto" + id},
-            {"package", "com.kelto." + id},
-            {"web", id},
-            {"about", "A one-line description of the app, long enough to be realistic."},
-            {"section", sections[i % 5]},
-            {"about_t", QJsonObject{{"hi", "हिंदी विवरण"}, {"ta", "தமிழ் விளக்கம்"}}},
-            {"windows", QJsonObject{{"build", 491000}, {"zip", "https://x/y.zip"}, {"size", 1}}},
-        });
-    }
-    const QString text = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"apps", apps}}).toJson(QJsonDocument::Compact));
+    const QString text = manyAppsRegistry(appCount);
 
     constexpr int kRuns = 15;
     QList<double> timesMs;

@@ -70,7 +70,7 @@ private slots:
     {
         AppFixture app;
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.brand.root", q(kCached));
+        app.caches.setText("kelto.brand.root", q(kCached));
         server.on(kPath, Answer::json(q(kFresh)).withDelay(30));
 
         const QFuture<void> run = KeltoBrand::load();
@@ -82,7 +82,7 @@ private slots:
         const auto request = server.requests(kPath).value(0);
         QCOMPARE(request.query.queryItemValue("store"), QString("root"));
         // The whole reply is kept, keys this part does not read included.
-        const auto cached = app.prefs.text("kelto.brand.root");
+        const auto cached = app.caches.text("kelto.brand.root");
         QVERIFY(cached);
         QCOMPARE(reply::parseJson(*cached)->toObject(), object(kFresh));
     }
@@ -141,13 +141,13 @@ private slots:
         AppFixture app;
         timeouts::setDivisorForTest(40);
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.brand.root", q(kCached));
+        app.caches.setText("kelto.brand.root", q(kCached));
         server.on(kPath, answer);
 
         QVERIFY(loadAndWait());
         QVERIFY(server.requestCount(kPath) >= 1);
         QCOMPARE(shownName(), QString("Cached"));
-        QCOMPARE(app.prefs.text("kelto.brand.root"), QString(q(kCached)));
+        QCOMPARE(app.caches.text("kelto.brand.root"), QString(q(kCached)));
     }
 
     void aBadCacheIsIgnored_data()
@@ -161,7 +161,7 @@ private slots:
     {
         QFETCH(QString, cache);
         AppFixture app;
-        app.prefs.setText("kelto.brand.root", cache);
+        app.caches.setText("kelto.brand.root", cache);
         QVERIFY(loadAndWait());
         QVERIFY(!KeltoBrand::design().value());
     }

@@ -53,7 +53,7 @@ class TestContent : public QObject
     QJsonObject storedVersions() const
     {
         return QJsonDocument::fromJson(
-                   m_app->prefs.text("kelto.content.versions").value_or("").toUtf8())
+                   m_app->caches.text("kelto.content.versions").value_or("").toUtf8())
             .object();
     }
 
@@ -181,7 +181,7 @@ private slots:
     {
         QFETCH(Answer, answer);
         QFETCH(QJsonObject, description);
-        m_app->prefs.setText("kelto.content.versions", "{\"a.json\":491460}");
+        m_app->caches.setText("kelto.content.versions", "{\"a.json\":491460}");
         writeFile(target("a.json"), "{\"old\":1}");
         m_server->on(kManifest, Answer::json(manifest({
                                     {"a.json", description},
@@ -208,7 +208,7 @@ private slots:
     void failedManifestChangesNothing()
     {
         QFETCH(Answer, answer);
-        m_app->prefs.setText("kelto.content.versions", "{\"a.json\":491460}");
+        m_app->caches.setText("kelto.content.versions", "{\"a.json\":491460}");
         m_server->on(kManifest, answer);
         QCOMPARE(coro_test::waitFor(refreshKeltoContent()), 0);
         QCOMPARE(storedVersions(), QJsonObject({{"a.json", 491460}}));

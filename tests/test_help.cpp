@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(ids(state.topics()), builtInIds());
         QVERIFY(state.offline());
         QCOMPARE(state.status(), PageStatus::Ready);
-        QVERIFY(!app.prefs.text(kSavedKey));
+        QVERIFY(!app.caches.text(kSavedKey));
     }
 
     void savedCopy_data()
@@ -133,7 +133,7 @@ private slots:
         QFETCH(QByteArray, saved);
         QFETCH(QStringList, expected);
         AppFixture app;
-        app.prefs.setText(kSavedKey, QString::fromUtf8(saved));
+        app.caches.setText(kSavedKey, QString::fromUtf8(saved));
         QCOMPARE(ids(keltoHelpSaved()), expected.isEmpty() ? builtInIds() : expected);
     }
 
@@ -152,7 +152,7 @@ private slots:
         loadAndWait(state, &h.server);
         QCOMPARE(ids(state.topics()), QStringList({"s1", "s2"}));
         QVERIFY(!state.offline());
-        const auto saved = h.app.prefs.text(kSavedKey);
+        const auto saved = h.app.caches.text(kSavedKey);
         QVERIFY(saved);
         QVERIFY(reply::parseJson(*saved)->isArray());
         QCOMPARE(ids(keltoHelp::decode(*saved)), QStringList({"s1", "s2"}));
@@ -190,14 +190,14 @@ private slots:
         HelpServer h;
         timeouts::setDivisorForTest(40);
         const QString saved = QString::fromUtf8(q("[{'id':'kept','title':'Kept'}]"));
-        h.app.prefs.setText(kSavedKey, saved);
+        h.app.caches.setText(kSavedKey, saved);
         h.server.on(kTopicsPath, answer);
         KeltoHelpPageState state;
         loadAndWait(state, &h.server);
         QCOMPARE(ids(state.topics()), QStringList({"kept"}));
         QVERIFY(state.offline());
         QCOMPARE(int(state.problem()), problem);
-        QCOMPARE(h.app.prefs.text(kSavedKey), std::optional<QString>(saved));
+        QCOMPARE(h.app.caches.text(kSavedKey), std::optional<QString>(saved));
     }
 
     void searchWordRule_data()
@@ -231,7 +231,7 @@ private slots:
         for (const KeltoHelpTopic &topic : searchFixture()) {
             saved.append(topic);
         }
-        app.prefs.setText(kSavedKey, reply::compact(saved));
+        app.caches.setText(kSavedKey, reply::compact(saved));
         KeltoHelpPageState state;
         loadAndWait(state);
         state.setQuery("updates");

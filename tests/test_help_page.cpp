@@ -117,7 +117,7 @@ private slots:
         QFETCH(bool, writable);
         QFETCH(QString, line);
         ShownPage shown(kTopics);
-        shown.app.prefs.failWrites = !writable;
+        shown.app.caches.failWrites = !writable;
         QVERIFY(shown.loaded());
         QCOMPARE(shownCardNames(*shown.page),
                  QStringList({"help-one-false", "help-two-false", "help-three-false"}));
@@ -126,7 +126,7 @@ private slots:
         if (!line.isEmpty()) {
             QCOMPARE(offline->text(), line);
         }
-        QCOMPARE(shown.app.prefs.text("kelto.help.topics").has_value(), writable);
+        QCOMPARE(shown.app.caches.text("kelto.help.topics").has_value(), writable);
     }
 
     void cardOpensWithTheKeyboardAndShowsItsLists()

@@ -87,12 +87,12 @@ private slots:
                               QStringLiteral("painted")}));
 
         // The app reached the local platform: its catalogue fetch was stored.
-        const QString prefs =
-            home.path() + QStringLiteral("/data/NUVORA/NUVORA Hub/preferences.json");
+        const QString cache =
+            home.path() + QStringLiteral("/data/NUVORA/NUVORA Hub/caches/kelto.registry");
         QTRY_VERIFY_WITH_TIMEOUT(
-            [&prefs] {
-                QFile file(prefs);
-                return file.open(QIODevice::ReadOnly) && file.readAll().contains("kelto.registry");
+            [&cache] {
+                QFile file(cache);
+                return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"apps\"");
             }(),
             30000);
 
@@ -100,8 +100,10 @@ private slots:
         const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
-        QCOMPARE(QFileInfo(prefs).permissions() & others, QFileDevice::Permissions());
-        QCOMPARE(QFileInfo(QFileInfo(prefs).absolutePath()).permissions() & others,
+        const QFileInfo cacheFolder(QFileInfo(cache).absolutePath());
+        QCOMPARE(QFileInfo(cache).permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(cacheFolder.permissions() & others, QFileDevice::Permissions());
+        QCOMPARE(QFileInfo(cacheFolder.absolutePath()).permissions() & others,
                  QFileDevice::Permissions());
 
         run.signal(signal);

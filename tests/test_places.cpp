@@ -91,10 +91,10 @@ private slots:
         const auto request = server.requests(kPath).value(0);
         QCOMPARE(request.query.queryItemValue("app"), QString("hub"));
         QCOMPARE(request.query.queryItemValue("lang"), QString("hi"));
-        const auto cached = app.prefs.text("kelto.places.hi");
+        const auto cached = app.caches.text("kelto.places.hi");
         QVERIFY(cached);
         QCOMPARE(KeltoPlaces::list(*reply::parseJson(*cached)), KeltoPlaces::items().value());
-        QVERIFY(!app.prefs.text("kelto.places.en"));
+        QVERIFY(!app.caches.text("kelto.places.en"));
     }
 
     void startRunsOncePerProcess()
@@ -133,7 +133,7 @@ private slots:
         ScriptedServer &server = app.serve();
         const QString cache = QJsonDocument(QJsonArray{place("a"), place("b", "bottom")})
                                   .toJson(QJsonDocument::Compact);
-        app.prefs.setText("kelto.places.en", cache);
+        app.caches.setText("kelto.places.en", cache);
         server.on(kPath, answer.withDelay(50));
 
         const QFuture<void> run = KeltoPlaces::start();
@@ -145,14 +145,14 @@ private slots:
         // At least one: the network layer may retry a dropped connection once.
         QVERIFY(server.requestCount(kPath) >= 1);
         QCOMPARE(shownIds(), QStringList({"a", "b"}));
-        QCOMPARE(app.prefs.text("kelto.places.en"), cache);
+        QCOMPARE(app.caches.text("kelto.places.en"), cache);
     }
 
     void goodReplyReplacesTheCachedList()
     {
         AppFixture app;
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.places.en", "[{\"id\":\"old\",\"pos\":\"top\"}]");
+        app.caches.setText("kelto.places.en", "[{\"id\":\"old\",\"pos\":\"top\"}]");
         server.on(kPath, Answer::json(replyWith(QJsonArray{place("new")})));
         QVERIFY(startAndWait());
         QCOMPARE(shownIds(), QStringList({"new"}));
@@ -183,7 +183,7 @@ private slots:
         QFETCH(QStringList, ids);
         AppFixture app;
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.places.en", "[{\"id\":\"cached\"}]");
+        app.caches.setText("kelto.places.en", "[{\"id\":\"cached\"}]");
         server.on(kPath, Answer::json("{\"ok\":true,\"items\":" + items + "}"));
         QVERIFY(startAndWait());
         QCOMPARE(shownIds(), ids);
@@ -200,7 +200,7 @@ private slots:
     {
         AppFixture app;
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.places.en", "[{\"id\":\"cached\"}]");
+        app.caches.setText("kelto.places.en", "[{\"id\":\"cached\"}]");
         server.on(kPath, Answer::json("{\"ok\":true}"));
         QVERIFY(startAndWait());
         QCOMPARE(shownIds(), QStringList());
@@ -210,7 +210,7 @@ private slots:
     {
         AppFixture app;
         app.useServer(QUrl("http://127.0.0.1:1"));
-        app.prefs.setText("kelto.places.en", "[{\"id\":");
+        app.caches.setText("kelto.places.en", "[{\"id\":");
         QVERIFY(startAndWait());
         QCOMPARE(shownIds(), QStringList());
     }

@@ -157,8 +157,8 @@ private slots:
     {
         AppFixture app;
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.places.en",
-                          QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
+        app.caches.setText("kelto.places.en",
+                           QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
         server.on(kPath, Answer::json(replyWith({place("new", "top")})).withDelay(100));
         KeltoPlacesHost host(page());
         QCOMPARE(itemIds(host.bottomStrip()), QStringList({"old"}));
@@ -174,8 +174,8 @@ private slots:
     {
         AppFixture app;
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.places.en",
-                          QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
+        app.caches.setText("kelto.places.en",
+                           QJsonDocument(QJsonArray{place("old", "bottom")}).toJson());
         server.on(kPath, Answer::json(replyWith({place("old", "bottom")})));
         lifecycle::holdUntilFirstFrame();
         KeltoPlacesHost host(page());
@@ -374,7 +374,7 @@ private slots:
     void popupStaysAboveStripsThatArriveLater()
     {
         Rig rig;
-        rig.app.prefs.setText(
+        rig.app.caches.setText(
             "kelto.places.en",
             QString::fromUtf8(QJsonDocument(QJsonArray{place("a", "top"), place("p", "popup")})
                                   .toJson(QJsonDocument::Compact)));

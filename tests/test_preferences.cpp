@@ -1,9 +1,13 @@
 #include "platform/atomic_file.h"
+#include "platform/caches.h"
+#include "platform/file_writer.h"
 #include "platform/preferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +47,7 @@ private slots:
         }
         FilePreferences prefs(path);
         QVERIFY(prefs.setText(QStringLiteral("hub.profile.mobile"), QStringLiteral("98765")));
+        fileWriter::waitForWrites(); // the file is written off the caller's thread
 
         const auto othersMay = [](const QString &file) {
             return QFileInfo(file).permissions() &
@@ -125,6 +130,120 @@ private slots:
         QVERIFY(!store.setText("k", "new"));
         QVERIFY(!store.remove("k"));
         QCOMPARE(store.text("k"), std::optional<QString>("old"));
+    }
+
+    // Writes leave the caller at once and land in order: whatever was queued, the file ends
+    // with the last value, never an older snapshot after a newer one.
+    void queuedWritesEndWithTheLastOne()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("caches/one");
+        for (int i = 0; i < 200; ++i) {
+            fileWriter::write(path, [i] { return QByteArray::number(i); });
+        }
+        fileWriter::waitForWrites();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("199"));
+    }
+
+    // A write that fails says so, and the store's next write says whether the disk takes it
+    // again rather than claiming success.
+    void failedBackgroundWriteIsReported()
+    {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString path = dir.filePath("blocked/cache");
+        QVERIFY(!fileWriter::write(path, [] { return QByteArray("x"); }).result());
+        QVERIFY(fileWriter::lastWriteFailed(path));
+
+        FileCaches caches(dir.filePath("blocked"));
+        QVERIFY(!caches.setText("cache", "y"));
+        QVERIFY(QFile::remove(dir.filePath("blocked")));
+        QVERIFY(caches.setText("cache", "z"));
+        QVERIFY(!fileWriter::lastWriteFailed(path));
+        QCOMPARE(FileCaches(dir.filePath("blocked")).text("cache"), std::optional<QString>("z"));
+    }
+
+    // Cache names become file names inside the folder, whatever characters a store id brings.
+    void cacheNamesStayInsideTheirFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "kelto.registry";
+        QTest::newRow("separators") << "kelto.brand.../../x\\y";
+        QTest::newRow("dots only") << "..";
+        QTest::newRow("non-Latin") << "kelto.places.हि";
+    }
+    void cacheNamesStayInsideTheirFolder()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("caches");
+        {
+            FileCaches caches(folder);
+            QVERIFY(caches.setText(name, "value ✓"));
+            QCOMPARE(QFileInfo(caches.pathOf(name)).absolutePath(), folder);
+        }
+        QCOMPARE(FileCaches(folder).text(name), std::optional<QString>("value ✓"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
+    // Preferences an earlier version wrote with the caches inside: each cache moves to a file
+    // of its own with every byte, settings stay, and the preferences fit their budget again.
+    // When a cache cannot be written, it stays where it was.
+    void cachesMoveOutOfEarlierPreferences_data()
+    {
+        QTest::addColumn<bool>("cacheFolderWritable");
+        QTest::newRow("cache folder writable") << true;
+        QTest::newRow("cache folder blocked") << false;
+    }
+    void cachesMoveOutOfEarlierPreferences()
+    {
+        QFETCH(bool, cacheFolderWritable);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.json");
+        const QString folder = dir.filePath("caches");
+        const auto text = [](const QString &value) {
+            return QJsonObject{{"t", "text"}, {"v", value}};
+        };
+        const QString registry = "{\"apps\":[" + QString(4 << 20, u'a') + "]}";
+        const QJsonObject old{
+            {"app_lang", text("hi")},
+            {"kelto.registry", text(registry)},
+            {"kelto.help.topics", text("[{\"id\":\"t\"}]")},
+            {"kelto.places.hi", text("[]")},
+            {"kelto.places.closed.p1", text("2026-12-08")},
+            {"kelto.brand.root", text("{\"name\":\"N\"}")},
+            {"kelto.content.versions", text("{\"a.json\":1}")},
+        };
+        QVERIFY(writeFileAtomically(path, QJsonDocument(old).toJson()));
+        if (!cacheFolderWritable) {
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        {
+            FilePreferences prefs(path);
+            FileCaches caches(folder);
+            moveCachesOutOf(prefs, caches);
+        }
+        FilePreferences prefs(path);
+        if (!cacheFolderWritable) {
+            QCOMPARE(prefs.text("kelto.registry"), std::optional(registry));
+            QCOMPARE(prefs.keys().size(), old.size());
+            return;
+        }
+        FileCaches caches(folder);
+        QCOMPARE(caches.text("kelto.registry"), std::optional(registry));
+        QCOMPARE(caches.text("kelto.help.topics"), std::optional<QString>("[{\"id\":\"t\"}]"));
+        QCOMPARE(caches.text("kelto.places.hi"), std::optional<QString>("[]"));
+        QCOMPARE(caches.text("kelto.brand.root"), std::optional<QString>("{\"name\":\"N\"}"));
+        QCOMPARE(caches.text("kelto.content.versions"), std::optional<QString>("{\"a.json\":1}"));
+        QVERIFY(!caches.text("kelto.places.closed.p1"));
+        QCOMPARE(prefs.keys(), QStringList({"app_lang", "kelto.places.closed.p1"}));
+        QCOMPARE(prefs.text("app_lang"), std::optional<QString>("hi"));
+        QVERIFY(QFileInfo(path).size() < 64 * 1024);
     }
 
     void unwritableFolderFailsWrites()

@@ -190,7 +190,7 @@ private slots:
 
         QVERIFY(coro_test::waitFor(refreshKeltoRegistry()));
         QCOMPARE(ids(), QStringList({"alpha", "beta", "hub"}));
-        QCOMPARE(app.prefs.text("kelto.registry"), std::optional(QString::fromUtf8(body)));
+        QCOMPARE(app.caches.text("kelto.registry"), std::optional(QString::fromUtf8(body)));
         const auto request = server.requests(kPath).constFirst();
         QCOMPARE(request.method, QByteArray("GET"));
         const qint64 minutes = app.clock.now().toSecsSinceEpoch() / 60;
@@ -218,13 +218,13 @@ private slots:
         AppFixture app;
         ScriptedServer &server = app.serve();
         timeouts::setDivisorForTest(100); // 20 s becomes 200 ms
-        app.prefs.setText("kelto.registry", "cached");
+        app.caches.setText("kelto.registry", "cached");
         server.on(kPath, answer);
 
         QVERIFY(!coro_test::waitFor(refreshKeltoRegistry()));
         QCOMPARE(ids().first(), QStringLiteral("hub"));
         QCOMPARE(ids().size(), builtInApps().size());
-        QCOMPARE(app.prefs.text("kelto.registry"), std::optional<QString>("cached"));
+        QCOMPARE(app.caches.text("kelto.registry"), std::optional<QString>("cached"));
         QCOMPARE(keltoRegistryVersion().value(), 0);
     }
 
@@ -233,7 +233,7 @@ private slots:
         AppFixture app;
         ScriptedServer &server = app.serve();
         server.on(kPath, ScriptedServer::Answer::json(kTwoApps));
-        app.prefs.failWrites = true;
+        app.caches.failWrites = true;
         QVERIFY(!coro_test::waitFor(refreshKeltoRegistry()));
     }
 
@@ -273,8 +273,8 @@ private slots:
     {
         AppFixture app;
         ScriptedServer &server = app.serve();
-        app.prefs.setText("kelto.registry",
-                          QString::fromUtf8(registry({entry("c1"), entry("c2")})));
+        app.caches.setText("kelto.registry",
+                           QString::fromUtf8(registry({entry("c1"), entry("c2")})));
         server.on(kPath, ScriptedServer::Answer::noAnswer());
         timeouts::setDivisorForTest(100);
 
@@ -305,8 +305,8 @@ private slots:
     {
         AppFixture app;
         app.useServer(QUrl("http://127.0.0.1:1"));
-        app.prefs.setText("kelto.registry",
-                          QString::fromUtf8(registry({entry("c1"), entry("c2")})));
+        app.caches.setText("kelto.registry",
+                           QString::fromUtf8(registry({entry("c1"), entry("c2")})));
         int rereads = 0;
         QObject page;
         QObject::connect(&keltoRegistryVersion(), &NotifierBase::changed, &page, [&rereads] {
@@ -323,7 +323,7 @@ private slots:
     {
         AppFixture app;
         app.useServer(QUrl("http://127.0.0.1:1"));
-        app.prefs.setText("kelto.registry", "{not json");
+        app.caches.setText("kelto.registry", "{not json");
         QVERIFY(coro_test::waitFor(ensureKeltoRegistry()));
         QCOMPARE(ids().size(), builtInApps().size());
         QVERIFY(!coro_test::waitFor(refreshKeltoRegistry()));

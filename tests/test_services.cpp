@@ -75,7 +75,8 @@ private slots:
         for (const auto &step : services::desktopRegistrations()) {
             names << step.service;
         }
-        QCOMPARE(names, QStringList({"platform directories", "preferences store", "link opener"}));
+        QCOMPARE(names, QStringList({"platform directories", "preferences store", "cache store",
+                                     "link opener"}));
     }
 
     void exitHooksRunInOrderOnceAndSurviveAThrow()

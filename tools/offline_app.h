@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/caches.h"
 #include "platform/config.h"
 #include "platform/i18n.h"
 #include "platform/preferences.h"
@@ -12,6 +13,7 @@
 inline void useOfflineApp()
 {
     services::setPrefs(std::make_unique<MemoryPreferences>());
+    services::setCaches(std::make_unique<MemoryCaches>());
     setPlatformBaseUrlForTest(QStringLiteral("http://127.0.0.1:9"));
     initI18n();
 }

@@ -1,7 +1,7 @@
 #include "kit/glyph_pictures.h"
 
-#include "platform/atomic_file.h"
 #include "platform/config.h"
+#include "platform/file_writer.h"
 #include "platform/lifecycle.h"
 
 #include <QApplication>
@@ -112,6 +112,7 @@ bool readEntry(QDataStream &in, QString &key, QImage &image)
 
 QHash<QString, Entry> readFile(const QString &path)
 {
+    fileWriter::waitForWrites(); // a save of this run may still be queued
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes) {
         return {};
@@ -252,17 +253,23 @@ bool save()
         keptBytes += bytesOf(pixmap);
         kept.append({it.key(), premultiplied(pixmap.toImage())});
     }
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_4);
-    out << kMagic << kFormat << stamp() << quint32(kept.size());
-    for (const auto &[key, image] : kept) {
-        out << key << qint32(image.width()) << qint32(image.height())
-            << double(image.devicePixelRatio())
-            << QByteArray(reinterpret_cast<const char *>(image.constBits()),
-                          qsizetype(image.width()) * image.height() * 4);
-    }
-    if (!writeFileAtomically(all.path, bytes)) {
+    // Up to 8 MiB of pixels: serialised and written on the file writer's thread.
+    const bool failedBefore = fileWriter::lastWriteFailed(all.path);
+    QFuture<bool> written = fileWriter::write(all.path, [kept, fileStamp = stamp()] {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << kMagic << kFormat << fileStamp << quint32(kept.size());
+        for (const auto &[key, image] : kept) {
+            out << key << qint32(image.width()) << qint32(image.height())
+                << double(image.devicePixelRatio())
+                << QByteArray(reinterpret_cast<const char *>(image.constBits()),
+                              qsizetype(image.width()) * image.height() * 4);
+        }
+        return bytes;
+    });
+    // After a failed write this one waits, so the caller hears whether the disk takes it again.
+    if (failedBefore && !written.result()) {
         return false;
     }
     all.differsFromFile = false;

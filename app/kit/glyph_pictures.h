@@ -35,8 +35,8 @@ void checkAfterFirstFrame(QObject *owner);
 // repaints).
 bool recheck();
 
-// Writes the pictures this run has shown to the file when they differ from what it held;
-// false when the file could not be written.
+// Writes the pictures this run has shown to the file when they differ from what it held, on
+// the file writer's thread; false when the last write of the file failed and this one did too.
 bool save();
 
 // Test seam: forget the file and everything in memory.

@@ -20,4 +20,15 @@ inline const QString elderCity = QStringLiteral("elder.city");       // elder mo
 inline const QString elderPeople = QStringLiteral("elder.people");   // elder mode's family list
 inline const QString helpTopics = QStringLiteral("kelto.help.topics");
 
+// The keys above that name caches: kept in the cache store, each in a file of its own, and
+// moved there from preferences written by earlier versions.
+inline bool isCache(const QString &key)
+{
+    if (key.startsWith(placesClosedPrefix)) {
+        return false;
+    }
+    return key == registryCache || key == contentVersions || key == helpTopics ||
+           key.startsWith(placesCachePrefix) || key.startsWith(brandCachePrefix);
+}
+
 } // namespace prefkeys

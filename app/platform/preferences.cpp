@@ -1,6 +1,7 @@
 #include "platform/preferences.h"
 
 #include "platform/atomic_file.h"
+#include "platform/file_writer.h"
 #include "platform/reply_reader.h"
 
 #include <QDir>
@@ -117,11 +118,19 @@ bool JsonPreferences::remove(const QString &key)
 
 FilePreferences::FilePreferences(QString path) : m_path(std::move(path))
 {
+    m_folderMade = makePrivateFolder(QFileInfo(m_path).absolutePath());
     load();
+}
+
+FilePreferences::~FilePreferences()
+{
+    fileWriter::waitForWrites();
 }
 
 void FilePreferences::load()
 {
+    // A store of this file that went before may still have a write queued.
+    fileWriter::waitForWrites();
     QFile file(m_path);
     if (!file.exists()) {
         return;
@@ -144,5 +153,14 @@ void FilePreferences::load()
 
 bool FilePreferences::persist()
 {
-    return writeFileAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Compact));
+    if (!m_folderMade) {
+        return false;
+    }
+    const bool failedBefore = fileWriter::lastWriteFailed(m_path);
+    // A copy of the values (shared until the next change) is what the worker writes.
+    QFuture<bool> written = fileWriter::write(m_path, [values = m_values] {
+        return QJsonDocument(values).toJson(QJsonDocument::Compact);
+    });
+    // After a failed write this one waits, so the caller hears whether the disk takes it again.
+    return !failedBefore || written.result();
 }

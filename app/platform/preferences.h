@@ -54,12 +54,19 @@ private:
     bool put(const QString &key, const QJsonObject &typed);
 };
 
-// One JSON file in the per-user app-data folder, replaced atomically on every write. A file
+// One JSON file in the per-user app-data folder, replaced atomically after every change. A file
 // that cannot be read as our format is kept aside as ".bad" and the store starts empty.
+// Writes leave the UI thread at once: the file is serialised and written on the file writer's
+// thread, and changes made before that write starts share it. A write reports failure when the
+// folder cannot be made or the last write of the file failed. Going away waits for the writes.
 class FilePreferences final : public JsonPreferences
 {
 public:
     explicit FilePreferences(QString path);
+    ~FilePreferences() override;
+
+    FilePreferences(const FilePreferences &) = delete;
+    FilePreferences &operator=(const FilePreferences &) = delete;
 
     QString path() const { return m_path; }
 
@@ -70,6 +77,7 @@ private:
     void load();
 
     QString m_path;
+    bool m_folderMade = false;
 };
 
 // The in-memory store of tests and of runs without a writable app-data folder.

@@ -1,6 +1,8 @@
 #include "platform/services.h"
 
 #include "platform/atomic_file.h"
+#include "platform/caches.h"
+#include "platform/file_writer.h"
 
 #include "platform/clock.h"
 #include "platform/http_client.h"
@@ -22,6 +24,7 @@ namespace {
 struct Registry
 {
     std::unique_ptr<PreferencesStore> prefs;
+    std::unique_ptr<CacheStore> caches;
     std::unique_ptr<PlatformDirs> dirs;
     std::unique_ptr<LinkOpener> links;
     std::unique_ptr<HttpClient> http;
@@ -54,7 +57,19 @@ std::unique_ptr<PreferencesStore> unavailablePrefs()
     return store;
 }
 
+std::unique_ptr<CacheStore> unavailableCaches()
+{
+    auto store = std::make_unique<MemoryCaches>();
+    store->failWrites = true;
+    return store;
+}
+
 } // namespace
+
+CacheStore &caches()
+{
+    return orDefault(registry().caches, unavailableCaches);
+}
 
 PreferencesStore &prefs()
 {
@@ -87,6 +102,11 @@ SecretStore &secrets()
 Speech *speech()
 {
     return registry().speech.get();
+}
+
+void setCaches(std::unique_ptr<CacheStore> store)
+{
+    registry().caches = std::move(store);
 }
 
 void setPrefs(std::unique_ptr<PreferencesStore> store)
@@ -131,6 +151,8 @@ void clear()
         registry().http->abortAll(); // while the other services are still there for its callers
     }
     registry() = Registry{};
+    // Whatever the stores queued is on disk before the run (or the test) ends.
+    fileWriter::waitForWrites();
 }
 
 QString registrationFailureLine(const QString &service, const QString &error)
@@ -176,6 +198,16 @@ std::vector<Registration> desktopRegistrations()
              }
              setPrefs(
                  std::make_unique<FilePreferences>(folder + QStringLiteral("/preferences.json")));
+         }},
+        {QStringLiteral("cache store"),
+         [] {
+             const QString folder =
+                 QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+             if (folder.isEmpty() || !makePrivateFolder(folder + QStringLiteral("/caches"))) {
+                 throw std::runtime_error("no writable cache folder");
+             }
+             setCaches(std::make_unique<FileCaches>(folder + QStringLiteral("/caches")));
+             moveCachesOutOf(prefs(), caches());
          }},
         {QStringLiteral("link opener"),
          [] {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+class CacheStore;
 class Clock;
 class HttpClient;
 class LinkOpener;
@@ -18,6 +19,7 @@ class Speech;
 namespace services {
 
 PreferencesStore &prefs();
+CacheStore &caches();
 PlatformDirs &dirs();
 LinkOpener &links();
 HttpClient &http();
@@ -27,6 +29,7 @@ SecretStore &secrets();
 Speech *speech(); // none until the host registers its speech plug-in
 
 void setPrefs(std::unique_ptr<PreferencesStore> store);
+void setCaches(std::unique_ptr<CacheStore> store);
 void setDirs(std::unique_ptr<PlatformDirs> dirs);
 void setLinks(std::unique_ptr<LinkOpener> opener);
 void setHttp(std::unique_ptr<HttpClient> client);
@@ -51,7 +54,8 @@ struct Registration
 int registerInOrder(const std::vector<Registration> &steps);
 
 // The desktop implementations, in this order: platform directories, preferences store
-// (a JSON file in the per-user app-data folder), link opener.
+// (a JSON file in the per-user app-data folder), cache store (its "caches" folder, taking over
+// the caches earlier versions kept in the preferences), link opener.
 std::vector<Registration> desktopRegistrations();
 
 // The console line of a failed registration (also used by the host's plug-in registration).

@@ -1,5 +1,6 @@
 #include "services/brand.h"
 
+#include "platform/caches.h"
 #include "platform/config.h"
 #include "platform/fetch.h"
 #include "platform/module_state.h"
@@ -50,7 +51,7 @@ int g_generation = 0;
 
 void applyCached()
 {
-    const auto cached = services::prefs().text(prefkeys::brandCachePrefix + state().store);
+    const auto cached = services::caches().text(prefkeys::brandCachePrefix + state().store);
     if (!cached) {
         return;
     }
@@ -92,7 +93,7 @@ QCoro::Task<bool> fetchDesign()
         design().set(fresh);
     }
     // A full disk only costs the plate at the next start.
-    services::prefs().setText(prefkeys::brandCachePrefix + store, reply::compact(fresh));
+    services::caches().setText(prefkeys::brandCachePrefix + store, reply::compact(fresh));
     co_return true;
 }
 

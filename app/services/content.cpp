@@ -1,8 +1,9 @@
 #include "services/content.h"
 
-#include "platform/atomic_file.h"
+#include "platform/caches.h"
 #include "platform/config.h"
 #include "platform/fetch.h"
+#include "platform/file_writer.h"
 #include "platform/module_state.h"
 #include "platform/platform_dirs.h"
 #include "platform/pref_keys.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QUrl>
 #include <chrono>
+#include <qcoro/qcorofuture.h>
 
 namespace {
 
@@ -54,7 +56,7 @@ bool staysInside(const QString &name)
 
 void saveVersions(const QJsonObject &versions)
 {
-    services::prefs().setText(prefkeys::contentVersions, reply::compact(versions));
+    services::caches().setText(prefkeys::contentVersions, reply::compact(versions));
 }
 
 QUrl manifestUrl()
@@ -81,8 +83,12 @@ QCoro::Task<bool> replaceFile(QString name, QJsonObject description, QString fol
     if (!reply.ok() || reply.body.size() != *bytes || !strictjson::isValid(reply.body)) {
         co_return false;
     }
-    // Written aside and renamed over the old copy: readers never see half a file.
-    co_return writeFileAtomically(folder + u'/' + name, reply.text.toUtf8());
+    // Written aside and renamed over the old copy, off this thread: readers never see half a
+    // file, and two hundred files do not hold the window.
+    const QString text = reply.text;
+    const QFuture<bool> written =
+        fileWriter::write(folder + u'/' + name, [text] { return text.toUtf8(); });
+    co_return co_await written;
 }
 
 QCoro::Task<int> refresh()
@@ -162,7 +168,7 @@ QString keltoContentDir()
 
 QJsonObject keltoContentVersions()
 {
-    const std::optional<QString> text = services::prefs().text(prefkeys::contentVersions);
+    const std::optional<QString> text = services::caches().text(prefkeys::contentVersions);
     if (!text) {
         return {};
     }

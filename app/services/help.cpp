@@ -1,5 +1,6 @@
 #include "services/help.h"
 
+#include "platform/caches.h"
 #include "platform/config.h"
 #include "platform/fetch.h"
 #include "platform/i18n.h"
@@ -98,7 +99,7 @@ QList<QJsonObject> objectsOf(const QJsonValue &value, qsizetype limit)
 
 QList<KeltoHelpTopic> keltoHelpSaved()
 {
-    if (const auto saved = services::prefs().text(prefkeys::helpTopics)) {
+    if (const auto saved = services::caches().text(prefkeys::helpTopics)) {
         QList<KeltoHelpTopic> topics = keltoHelp::decode(*saved);
         if (!topics.isEmpty()) {
             return topics;
@@ -142,7 +143,7 @@ QCoro::Task<keltoHelp::Refreshed> keltoHelpRefresh()
     for (const KeltoHelpTopic &topic : std::as_const(topics)) {
         saved.append(topic);
     }
-    if (!services::prefs().setText(prefkeys::helpTopics, reply::compact(saved))) {
+    if (!services::caches().setText(prefkeys::helpTopics, reply::compact(saved))) {
         co_return keltoHelp::Refreshed{std::move(topics), Problem::NotSaved};
     }
     co_return keltoHelp::Refreshed{std::move(topics), Problem::None};

@@ -1,5 +1,6 @@
 #include "services/places.h"
 
+#include "platform/caches.h"
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/fetch.h"
@@ -39,7 +40,7 @@ int g_generation = 0;
 
 void applyCached(const QString &language)
 {
-    const auto cached = services::prefs().text(prefkeys::placesCachePrefix + language);
+    const auto cached = services::caches().text(prefkeys::placesCachePrefix + language);
     if (!cached) {
         return;
     }
@@ -132,7 +133,7 @@ QCoro::Task<bool> refresh(const QString &language)
         items().set(std::move(fresh));
     }
     // The next start shows this list at once. A full disk only costs that.
-    services::prefs().setText(prefkeys::placesCachePrefix + language, jsonEncoded(received));
+    services::caches().setText(prefkeys::placesCachePrefix + language, jsonEncoded(received));
     co_return true;
 }
 

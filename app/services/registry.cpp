@@ -1,8 +1,10 @@
 #include "services/registry.h"
 
+#include "platform/caches.h"
 #include "platform/config.h"
 #include "platform/fetch.h"
 #include "platform/module_state.h"
+#include "platform/on_pool.h"
 #include "platform/pref_keys.h"
 #include "platform/preferences.h"
 #include "platform/reply_reader.h"
@@ -62,25 +64,11 @@ std::optional<QList<KeltoApp>> parseRegistry(const QString &text)
     return list;
 }
 
-QCoro::Task<> loadCached()
-{
-    if (const auto cached = services::prefs().text(prefkeys::registryCache)) {
-        applyKeltoRegistry(*cached);
-    }
-    co_return;
-}
+using Parsed = std::optional<QList<KeltoApp>>;
 
-} // namespace
-
-CounterNotifier &keltoRegistryVersion()
+// A registry that parsed, with the hub added when it lacks one; false when it is no registry.
+bool applyParsed(Parsed apps)
 {
-    static CounterNotifier version;
-    return version;
-}
-
-bool applyKeltoRegistry(const QString &text)
-{
-    auto apps = parseRegistry(text);
     if (!apps || apps->size() < 2) {
         return false;
     }
@@ -94,6 +82,46 @@ bool applyKeltoRegistry(const QString &text)
     return true;
 }
 
+// A registry of megabytes takes longer than a frame to read and parse: both run on a pool
+// thread, and only the finished list is applied on this one.
+QCoro::Task<Parsed> parseOnPool(CacheStore::Read read)
+{
+    std::function<Parsed()> work = [read = std::move(read)]() -> Parsed {
+        const std::optional<QString> text = read();
+        return text ? parseRegistry(*text) : std::nullopt;
+    };
+    QCoro::Task<Parsed> parsing = onPool<Parsed>(std::move(work));
+    co_return co_await std::move(parsing);
+}
+
+QCoro::Task<> loadCached()
+{
+    // Without a cache the start goes on in this turn, as it always did; a cache is parsed on
+    // the pool.
+    const std::optional<QString> text = services::caches().text(prefkeys::registryCache);
+    if (!text) {
+        co_return;
+    }
+    CacheStore::Read read = [text] {
+        return text;
+    };
+    Parsed apps = co_await parseOnPool(std::move(read));
+    applyParsed(std::move(apps));
+}
+
+} // namespace
+
+CounterNotifier &keltoRegistryVersion()
+{
+    static CounterNotifier version;
+    return version;
+}
+
+bool applyKeltoRegistry(const QString &text)
+{
+    return applyParsed(parseRegistry(text));
+}
+
 QCoro::Task<bool> fetchKeltoRegistry()
 {
     fetch::Request request;
@@ -103,11 +131,19 @@ QCoro::Task<bool> fetchKeltoRegistry()
     request.maxBodyBytes = kMaxRegistryBytes;
     request.expect = fetch::Expect::Text;
     const fetch::Result reply = co_await fetch::send(request);
-    if (!reply.ok() || !applyKeltoRegistry(reply.text)) {
+    if (!reply.ok()) {
+        co_return false;
+    }
+    const QString text = reply.text;
+    CacheStore::Read read = [text] {
+        return std::optional(text);
+    };
+    Parsed apps = co_await parseOnPool(std::move(read));
+    if (!applyParsed(std::move(apps))) {
         co_return false;
     }
     // The exact received text, so the next start applies what the server said.
-    co_return services::prefs().setText(prefkeys::registryCache, reply.text);
+    co_return services::caches().setText(prefkeys::registryCache, reply.text);
 }
 
 namespace {

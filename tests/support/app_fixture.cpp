@@ -28,6 +28,7 @@ const QDateTime kFixtureNow(QDate(2026, 12, 8), QTime(11, 50), Qt::UTC);
 
 AppFixture::AppFixture()
     : prefs(install<MemoryPreferences>(services::setPrefs)),
+      caches(install<MemoryCaches>(services::setCaches)),
       links(install<RecordingLinkOpener>(services::setLinks)),
       processes(install<RecordingProcesses>(services::setProcesses)),
       clock(install<FixedClock>(services::setClock, kFixtureNow))

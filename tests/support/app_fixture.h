@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/caches.h"
 #include "platform/clock.h"
 #include "platform/link_opener.h"
 #include "platform/preferences.h"
@@ -11,9 +12,9 @@
 
 class ScriptedServer;
 
-// A fresh app for one test: in-memory preferences, folders under a temporary directory, a
-// recording link opener and process starter, a fixed clock, the English language and the
-// built-in catalogue. Everything it registered is dropped again when it goes.
+// A fresh app for one test: in-memory preferences and caches, folders under a temporary directory,
+// a recording link opener and process starter, a fixed clock, the English language and the built-in
+// catalogue. Everything it registered is dropped again when it goes.
 class AppFixture
 {
 public:
@@ -33,6 +34,7 @@ public:
     QString root() const { return m_dir.path(); }
 
     MemoryPreferences &prefs;
+    MemoryCaches &caches;
     RecordingLinkOpener &links;
     RecordingProcesses &processes;
     FixedClock &clock;
