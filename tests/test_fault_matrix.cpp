@@ -527,13 +527,18 @@ void serveAll(Scene &scene, int generation)
     }
 }
 
-// What the hub keeps between runs: its preferences and its content files.
+// What the hub keeps between runs: its preferences, its caches and its content files.
 QStringList kept(const AppFixture &app)
 {
     QStringList lines;
     for (const QString &key : app.prefs.keys()) {
         lines.append(key + u'=' + app.prefs.text(key).value_or(QString()) +
                      QString::number(app.prefs.integer(key).value_or(0)));
+    }
+    QStringList names = app.caches.namesForTest();
+    names.sort();
+    for (const QString &name : std::as_const(names)) {
+        lines.append(name + u'=' + app.caches.text(name).value_or(QString()));
     }
     QDirIterator files(keltoContentDir(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {

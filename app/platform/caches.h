@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -53,6 +54,8 @@ class MemoryCaches final : public CacheStore
 public:
     // Test seam: make every write fail, as a full disk would.
     bool failWrites = false;
+    // Test seam: the names held, to compare everything kept.
+    QStringList namesForTest() const { return m_values.keys(); }
 
     Read reading(const QString &name) const override;
     bool setText(const QString &name, const QString &value) override;
