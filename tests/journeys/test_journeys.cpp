@@ -51,6 +51,20 @@ QByteArray readAll(const QString &path)
     } while (false)
 #define SEES(by) STEP(!person.waitFor(by).isEmpty())
 
+// Signs in as the owner, two-step code included, through the form whose parts are named
+// `form` + "-user", "-pass", "-code" and "-go".
+void signInWithTheCode(Person &person, const QString &form)
+{
+    STEP(person.click(named(form + "-user")));
+    STEP(person.type("owner"));
+    STEP(person.click(named(form + "-pass")));
+    STEP(person.type("owner-pass"));
+    STEP(person.click(named(form + "-go")));
+    STEP(person.click(named(form + "-code")));
+    STEP(person.type("123456"));
+    STEP(person.click(named(form + "-go")));
+}
+
 class TestJourneys : public QObject
 {
     Q_OBJECT
@@ -184,14 +198,10 @@ private slots:
         Person person(home());
         STEP(startHub(person));
         STEP(person.click(named("hub-myself")));
-        STEP(person.click(named("myself-user")));
-        STEP(person.type("owner"));
-        STEP(person.click(named("myself-pass")));
-        STEP(person.type("owner-pass"));
-        STEP(person.click(named("myself-go")));
-        STEP(person.click(named("myself-code")));
-        STEP(person.type("123456"));
-        STEP(person.click(named("myself-go")));
+        signInWithTheCode(person, "myself");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         SEES(named("myself-list"));
         QCOMPARE(received("POST", "/api/v1/auth/mfa").size(), 1);
 
@@ -262,14 +272,10 @@ private slots:
         Person person(home());
         STEP(startHub(person));
         STEP(person.click(named("hub-admin")));
-        STEP(person.click(named("admin-user")));
-        STEP(person.type("owner"));
-        STEP(person.click(named("admin-pass")));
-        STEP(person.type("owner-pass"));
-        STEP(person.click(named("admin-go")));
-        STEP(person.click(named("admin-code")));
-        STEP(person.type("123456"));
-        STEP(person.click(named("admin-go")));
+        signInWithTheCode(person, "admin");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         SEES(named("admin-tab-overview"));
         QCOMPARE(received("POST", "/api/v1/auth/mfa").size(), 1);
 
@@ -357,14 +363,10 @@ private slots:
         STEP(person.click(named("title-bar-back")));
 
         STEP(person.click(named("hub-admin")));
-        STEP(person.click(named("admin-user")));
-        STEP(person.type("owner"));
-        STEP(person.click(named("admin-pass")));
-        STEP(person.type("owner-pass"));
-        STEP(person.click(named("admin-go")));
-        STEP(person.click(named("admin-code")));
-        STEP(person.type("123456"));
-        STEP(person.click(named("admin-go")));
+        signInWithTheCode(person, "admin");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         SEES(anywhere(named("admin-tab-overview")));
         for (const QJsonValue &tab : person.find({{"class", "QToolButton"}, {"anywhere", true}})) {
             const QString name = tab.toObject().value("name").toString();
