@@ -76,8 +76,8 @@ QFuture<bool> write(const QString &path, std::function<QByteArray()> bytes)
     Pending pending{std::move(bytes), std::make_shared<QPromise<bool>>(), {}};
     pending.future = pending.promise->future();
     pending.promise->start();
-    const QFuture<bool> future = pending.future;
-    all.pending.insert(path, std::move(pending));
+    QFuture<bool> future = pending.future;
+    all.pending.emplace(path, std::move(pending));
     all.pool.start([path] { writeNext(path); });
     return future;
 }

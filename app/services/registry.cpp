@@ -98,7 +98,7 @@ QCoro::Task<> loadCached()
 {
     // Without a cache the start goes on in this turn, as it always did; a cache is parsed on
     // the pool.
-    const std::optional<QString> text = services::caches().text(prefkeys::registryCache);
+    std::optional<QString> text = services::caches().text(prefkeys::registryCache);
     if (!text) {
         co_return;
     }

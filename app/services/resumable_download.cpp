@@ -47,7 +47,7 @@ bool writeResume(const QString &path, const ResumeInfo &info)
 // guard a range).
 QByteArray validatorOf(const QNetworkReply &reply)
 {
-    const QByteArray etag = reply.rawHeader("ETag").trimmed();
+    QByteArray etag = reply.rawHeader("ETag").trimmed();
     if (!etag.isEmpty() && !etag.startsWith("W/")) {
         return etag;
     }

@@ -92,8 +92,9 @@ void startNoteThenAct(QWidget *from, const QString &title, const QString &hint, 
                       std::function<Action(const QString &note)> action, Reload reload,
                       const QString &fallback)
 {
-    QCoro::connect(noteThenAct(from, title, hint, required, std::move(action), reload, fallback),
-                   from, [] {});
+    QCoro::connect(
+        noteThenAct(from, title, hint, required, std::move(action), std::move(reload), fallback),
+        from, [] {});
 }
 
 // One of the three decisions on a request: its action, its button and its report.
