@@ -301,11 +301,13 @@ QCoro::Task<bool> answered(QPointer<KitDialog> dialog, TakeAnswer take)
     dialog->openWith([d = dialog.data(), take](const Answer &answer) {
         take(answer) ? d->accept() : d->reject();
     });
+    // Watched as a QObject: once its destruction has begun it is no KitDialog any more.
+    const QPointer<QObject> alive(dialog.data());
     const bool accepted = co_await finished(dialog);
-    if (!dialog) {
+    if (!alive) {
         co_return false;
     }
-    dialog->deleteLater();
+    alive->deleteLater();
     co_return accepted;
 }
 

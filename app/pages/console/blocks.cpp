@@ -294,16 +294,21 @@ Loaded::Loaded(QString path, Builder builder, QWidget *parent)
     m_loader = new LoaderView(m_state, nullptr, nullptr, &clientio::shownText);
     column->addWidget(m_loader);
     connect(m_state, &PageState::changed, this, &Loaded::render);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        QWidget *content = m_loader->content();
-        if (now && content && (now == content || content->isAncestorOf(now))) {
-            m_lastFocus = now;
-        }
-    });
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            QWidget *content = m_loader->content();
+            if (now && content && (now == content || content->isAncestorOf(now))) {
+                m_lastFocus = now;
+            }
+        });
     m_state->reload();
 }
 
-Loaded::~Loaded() = default;
+Loaded::~Loaded()
+{
+    // QWidget's own destructor still moves the focus: by then this is no Loaded any more.
+    disconnect(m_focusWatch);
+}
 
 void Loaded::reload()
 {

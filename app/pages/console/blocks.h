@@ -157,6 +157,7 @@ private:
     Builder m_builder;
     State *m_state;
     LoaderView *m_loader;
+    QMetaObject::Connection m_focusWatch;
     bool m_built = false;
     std::optional<Place> m_place;
     QPointer<QWidget> m_lastFocus;
