@@ -420,6 +420,9 @@ private slots:
         field->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
         QCOMPARE(state.reads, 2);
+        // No read is left waiting when the state goes (the sanitized run reports its frame).
+        state.gate.open();
+        QTRY_VERIFY(!state.isReading());
     }
 
     void aReadThatThrowsOrNeverEndsShowsTheError_data()
