@@ -482,6 +482,8 @@ private slots:
         update->click();
         QTRY_VERIFY(page.findChild<KeltoUpdateDialog *>());
         QTRY_COMPARE(server.requestCount("/dl/hub-491500.zip"), 1);
+        // The download ends before the test does: the sanitized run reports a frame left waiting.
+        QTRY_VERIFY_WITH_TIMEOUT(!page.findChild<KeltoUpdateDialog *>(), 10000);
     }
 
     void buttonStartsTheCheckOnceAfterItsFirstFrame()
