@@ -91,6 +91,19 @@ bool clean(const QString &folder, const QString &prefix, const QStringList &keep
     return true;
 }
 
+// A lock file without its owner's record was left by a program killed while writing it: with
+// no age limit it would never count as stale, and no update could download again.
+bool takeUnreadableLock(QLockFile &lock)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &host, &app)) {
+        return false;
+    }
+    return lock.removeStaleLockFile() && lock.tryLock(0);
+}
+
 // One download of one archive: the cross-process lock, the clean-up, reuse, fetch and the
 // check of the file on disk.
 QCoro::Task<Download> run(KeltoUpdate offer, QString folder, QString name,
@@ -106,7 +119,7 @@ QCoro::Task<Download> run(KeltoUpdate offer, QString folder, QString name,
     // Held until the archive is checked: another program never writes into our ".part".
     QLockFile lock(folder + u'/' + offer.app.id + QStringLiteral("_download.lock"));
     lock.setStaleLockTime(0); // stale only when its program is gone
-    if (!lock.tryLock(0)) {
+    if (!lock.tryLock(0) && !takeUnreadableLock(lock)) {
         co_return finish(failed(QStringLiteral("another program is downloading the update")));
     }
     const QStringList keep = {name, name + QStringLiteral(".part"),
